@@ -1,0 +1,41 @@
+// The values every part of the game shares: the screen's bounds, the ball's
+// radius, the frame time, the time step and the field's two colours.
+#pragma once
+
+#include "platform/pc.h"
+
+#include <cstdint>
+
+using pc::COLORS;
+using pc::BLACK;
+using pc::BLUE;
+using pc::GREEN;
+using pc::CYAN;
+using pc::RED;
+using pc::MAGENTA;
+using pc::BROWN;
+using pc::LIGHTGRAY;
+using pc::DARKGRAY;
+using pc::LIGHTBLUE;
+using pc::LIGHTGREEN;
+using pc::LIGHTCYAN;
+using pc::LIGHTRED;
+using pc::LIGHTMAGENTA;
+using pc::YELLOW;
+using pc::WHITE;
+
+// The game's numbers are 16-bit, as on the PC it was made for.
+using int16 = std::int16_t;
+
+constexpr int LEFT = 0;
+constexpr int TOP = 0;
+constexpr int RIGHT = 639;
+constexpr int BOTTOM = 479;
+constexpr int RAD = 4;        // the ball's radius
+constexpr int GAMESPEED = 15; // milliseconds per frame of a flight
+
+constexpr int FIELD_WIDTH = 640; // entries of the terrain array, one per column
+
+constexpr float TIMESTEP = 0.1f; // single precision, as the motion is specified
+constexpr COLORS SKY = LIGHTGRAY;
+constexpr COLORS GRASS = LIGHTGREEN;

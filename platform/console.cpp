@@ -1,0 +1,120 @@
+// Console text, keyboard, speaker and clock calls: the trace, then the cells
+// of text.h or the installed back end.
+#include "backend.h"
+#include "framebuffer.h"
+#include "internal.h"
+#include "pc.h"
+#include "text.h"
+#include "trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace pc {
+
+struct FILE; // defined with the files; the console is a marker object
+namespace {
+console_cursor the_cursor;
+char console_marker;
+} // namespace
+
+FILE *const console = reinterpret_cast<FILE *>(&console_marker);
+
+console_cursor &cursor() { return the_cursor; }
+
+void reset_console() { the_cursor = console_cursor{}; }
+
+void gotoxy(int column, int row) {
+    if (tracing()) {
+        trace_line("gotoxy").number(column).number(row);
+    }
+    // As on the PC, a cell outside the screen leaves the cursor where it is.
+    if (column >= 1 && column <= CONSOLE_COLUMNS && row >= 1 && row <= CONSOLE_ROWS) {
+        the_cursor.column = column;
+        the_cursor.row = row;
+    }
+}
+
+int printf(const char *format, ...) {
+    char small[256];
+    std::vector<char> large;
+    char *text = small;
+
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(small, sizeof small, format, arguments);
+    va_end(arguments);
+    if (length >= static_cast<int>(sizeof small)) {
+        large.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        text = large.data();
+    }
+    va_end(again);
+    if (length < 0) {
+        return length;
+    }
+    const auto count = static_cast<std::size_t>(length);
+    if (tracing()) {
+        trace_line("printf").text(text, count);
+    }
+    console_write(screen(), the_cursor, text, count);
+    return length;
+}
+
+int fputs(const char *text, FILE *stream) {
+    if (stream != console) {
+        return -1;
+    }
+    const std::size_t count = std::strlen(text);
+    if (tracing()) {
+        trace_line("fputs").text(text, count);
+    }
+    console_write(screen(), the_cursor, text, count);
+    return 1;
+}
+
+int getch() {
+    const int key = current_backend().next_key();
+    if (tracing()) {
+        trace_line("getch").number(key);
+    }
+    return key;
+}
+
+void sound(int hertz) {
+    if (tracing()) {
+        trace_line("sound").number(hertz);
+    }
+    current_backend().tone(hertz);
+}
+
+void nosound() {
+    if (tracing()) {
+        trace_line("nosound");
+    }
+    current_backend().tone(0);
+}
+
+void delay(int milliseconds) {
+    if (tracing()) {
+        trace_line("delay").number(milliseconds);
+    }
+    current_backend().wait(milliseconds);
+}
+
+long time(long *result) {
+    const long now = current_backend().seconds_now();
+    if (tracing()) {
+        trace_line("time").number(now);
+    }
+    if (result != nullptr) {
+        *result = now;
+    }
+    return now;
+}
+
+} // namespace pc

@@ -1,0 +1,107 @@
+// The instructions file, read as a DOS text file on every system: a carriage
+// return followed by a line feed reaches the game as one line end.
+#include "internal.h"
+#include "pc.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <cstring>
+#include <list>
+
+namespace pc {
+
+struct FILE {
+    std::FILE *stream = nullptr;
+    bool at_end = false;
+};
+
+namespace {
+
+// Every file the game has open, so that a run that ends in the middle of the
+// pager still closes it.
+std::list<FILE> open_files;
+
+void close_stream(FILE &file) {
+    if (file.stream != nullptr) {
+        std::fclose(file.stream);
+        file.stream = nullptr;
+    }
+}
+
+// The next character as the game sees it, or EOF at the end or on a failed read.
+int next_character(FILE &file) {
+    int c = std::getc(file.stream);
+    if (c == '\r') {
+        const int following = std::getc(file.stream);
+        if (following == '\n') {
+            return '\n';
+        }
+        if (following != EOF) {
+            std::ungetc(following, file.stream);
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+void close_all_files() {
+    for (FILE &file : open_files) {
+        close_stream(file);
+    }
+    open_files.clear();
+}
+
+FILE *fopen(const char *name, const char *mode) {
+    std::FILE *stream = std::strcmp(mode, "r") == 0 ? std::fopen(name, "rb") : nullptr;
+    if (tracing()) {
+        trace_line("fopen").text(name).text(mode).word(stream != nullptr ? "ok" : "fail");
+    }
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    open_files.push_back(FILE{stream, false});
+    return &open_files.back();
+}
+
+char *fgets(char *buffer, int size, FILE *file) {
+    if (file == nullptr || size <= 0) {
+        return nullptr;
+    }
+    int count = 0;
+    while (count < size - 1) {
+        const int c = next_character(*file);
+        if (c == EOF) {
+            // A failed read ends the file as its end does, so no loop waits on it.
+            file->at_end = true;
+            break;
+        }
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') {
+            break;
+        }
+    }
+    if (count == 0 && file->at_end) {
+        return nullptr;
+    }
+    buffer[count] = '\0';
+    return buffer;
+}
+
+int feof(FILE *file) { return file != nullptr && file->at_end ? 1 : 0; }
+
+int fclose(FILE *file) {
+    if (tracing()) {
+        trace_line("fclose");
+    }
+    for (auto it = open_files.begin(); it != open_files.end(); ++it) {
+        if (&*it == file) {
+            close_stream(*it);
+            open_files.erase(it);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace pc
