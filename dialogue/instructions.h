@@ -1,0 +1,4 @@
+// The instructions file shown page by page.
+#pragma once
+
+void Instructions();

@@ -1,0 +1,7 @@
+// The wind of a fall with its arrow, and the names and scores on the bottom strip.
+#pragma once
+
+#include "actors/launcher.h"
+
+int SetWind(int windset, launcher **playerptrs);
+void PutScore(launcher **playerptrs);

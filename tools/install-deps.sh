@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing for playing (`play`) or for
+# building and running every test (`test`). Installs nothing that is there.
+set -euo pipefail
+
+play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev
+               hershey-fonts-data console-setup-linux fonts-spleen)
+test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
+               clang libclang-rt-14-dev libfuzzer-14-dev
+               xvfb xauth xdotool x11-apps imagemagick python3
+               emscripten chromium)
+
+case "${1:-}" in
+play) wanted=("${play_packages[@]}") ;;
+test) wanted=("${test_packages[@]}") ;;
+*)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test:
+# the release build, the sanitizer build, the fuzzer for a fixed budget and
+# the browser build in Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh test
+
+jobs=$(nproc)
+failed=()
+passed=()
+
+suite() {
+    local name=$1
+    shift
+    echo "=== $name"
+    if "$@"; then
+        passed+=("$name")
+    else
+        failed+=("$name")
+    fi
+}
+
+ctest_preset() {
+    cmake --preset "$1" >/dev/null &&
+        cmake --build --preset "$1" -j "$jobs" &&
+        ctest --preset "$1" -j "$jobs"
+}
+
+suite "release build and tests" ctest_preset ci-release
+suite "sanitizer build and tests" ctest_preset ci-sanitize
+if [ -x tools/fuzz.sh ]; then
+    suite "fuzzer (budgeted run)" tools/fuzz.sh --budget "${FUZZ_SECONDS:-60}"
+fi
+if [ -x tests/web/run.sh ]; then
+    suite "browser tests" tests/web/run.sh build/ci-release/app/skyhurlers-headless
+fi
+
+echo
+for name in "${passed[@]}"; do echo "passed: $name"; done
+for name in "${failed[@]+"${failed[@]}"}"; do echo "FAILED: $name"; done
+echo "suites: ${#passed[@]} passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]
