@@ -1,0 +1,80 @@
+// Every bad command line and unusable file gives one line on standard error
+// and status 2, before the game draws anything.
+#include "harness_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using harness_test::run_headless_binary;
+
+struct error_case {
+    std::vector<std::string> arguments;
+    std::string message_part; // a piece of the message that names the fault
+};
+
+class HarnessErrors : public testing::TestWithParam<error_case> {};
+
+TEST_P(HarnessErrors, GiveOneLineOnStandardErrorAndStatusTwo) {
+    harness_test::scratch_directory dir;
+    harness_test::write_whole_file(dir.path() / "file.txt", "not a directory\n");
+    harness_test::write_whole_file(dir.path() / "bad.trace", "initgraph 0 \"\"\nsetcolor x\n");
+
+    const harness_test::run_result result = run_headless_binary(GetParam().arguments, dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    const std::vector<std::string> lines = harness_test::split_lines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
+    EXPECT_EQ(lines[0].rfind("skyhurlers-headless: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(GetParam().message_part), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadOptions, HarnessErrors,
+    testing::Values(error_case{{"--bogus"}, "--bogus"}, error_case{{"stray"}, "stray"},
+                    error_case{{"--time"}, "--time"}, error_case{{"--keys"}, "--keys"},
+                    error_case{{"--time", "1", "--trace"}, "--trace"},
+                    error_case{{"--time", "abc"}, "abc"}, error_case{{"--time", "12x"}, "12x"},
+                    error_case{{"--time", ""}, "--time"},
+                    error_case{{"--time", "99999999999999999999999"}, "--time"},
+                    error_case{{"--time", "1", "--time", "2"}, "twice"},
+                    error_case{{"--keys", "a", "--keys-file", "file.txt"}, "--keys-file"},
+                    error_case{{"--keys", R"(ab\q)"}, R"(\q)"},
+                    error_case{{"--keys", R"(\x4)"}, R"(\x)"},
+                    error_case{{"--replay", "bad.trace", "--keys", "a"}, "--replay"},
+                    error_case{{"--replay", "bad.trace", "--snap", "s"}, "--replay"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    UnusableFiles, HarnessErrors,
+    testing::Values(error_case{{"--keys-file", "missing.bin"}, "missing.bin"},
+                    error_case{{"--keys-file", "."}, "key file"},
+                    error_case{{"--trace", "no/such/dir/t.txt"}, "no/such/dir/t.txt"},
+                    error_case{{"--screenshot", "no/such/dir/t.png"}, "no/such/dir/t.png"},
+                    error_case{{"--snap", "file.txt"}, "file.txt"},
+                    error_case{{"--snap", "file.txt/sub"}, "file.txt/sub"},
+                    error_case{{"--replay", "missing.trace"}, "missing.trace"},
+                    error_case{{"--replay", "bad.trace"}, "line 2"}));
+
+TEST(HarnessErrors, OutputsAreCheckedBeforeTheGameRuns) {
+    harness_test::scratch_directory dir;
+    const harness_test::run_result result = run_headless_binary(
+        {"--time", "1", "--keys", "", "--trace", "t.txt", "--screenshot", "no/dir/t.png"},
+        dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(harness_test::read_whole_file(dir.path() / "t.txt"), "");
+}
+
+TEST(HarnessHelp, PrintsTheUsageAndSucceeds) {
+    harness_test::scratch_directory dir;
+    const harness_test::run_result result = run_headless_binary({"--help"}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("--keys-file"), std::string::npos);
+    EXPECT_NE(result.out.find("--replay"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+}
+
+} // namespace
