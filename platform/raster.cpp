@@ -1,8 +1,8 @@
-// Placeholder until the primitives land: pixels and lines only.
+// The simplest primitives: the whole screen, one pixel, one clipped row.
 #include "raster.h"
 
+#include <algorithm>
 #include <cstring>
-#include <cstdlib>
 #include <utility>
 
 namespace pc {
@@ -19,8 +19,19 @@ void draw_pixel(framebuffer &fb, int x, int y, std::uint8_t colour) {
     }
 }
 
-void draw_line(framebuffer &, int, int, int, int, std::uint8_t) {}
-void draw_filled_ellipse(framebuffer &, int, int, int, int, std::uint8_t, std::uint8_t) {}
-void flood_fill(framebuffer &, int, int, std::uint8_t, std::uint8_t) {}
+void draw_span(framebuffer &fb, std::int64_t y, std::int64_t x1, std::int64_t x2,
+               std::uint8_t colour) {
+    fb.changed = true;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+    }
+    if (y < 0 || y >= SCREEN_HEIGHT || x2 < 0 || x1 >= SCREEN_WIDTH) {
+        return;
+    }
+    const auto left = static_cast<int>(std::max<std::int64_t>(x1, 0));
+    const auto right = static_cast<int>(std::min<std::int64_t>(x2, SCREEN_WIDTH - 1));
+    std::memset(fb.row(static_cast<int>(y)) + left, colour,
+                static_cast<std::size_t>(right - left + 1));
+}
 
 } // namespace pc

@@ -1,0 +1,102 @@
+// Filled ellipses: the pixels inside the ellipse whose radii are half a pixel
+// larger than asked, found row by row in exact integers, outline on their edge.
+#include "raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pc {
+
+namespace {
+
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+
+// Large enough for any radius the game's 16-bit numbers can hold, small
+// enough that every product below fits in 64 bits.
+constexpr i64 LARGEST_RADIUS = 32767;
+
+i64 magnitude(i64 value) { return value < 0 ? -value : value; }
+
+u64 integer_sqrt(u64 n) {
+    u64 root = std::min<u64>(static_cast<u64>(std::sqrt(static_cast<double>(n))), 0xFFFFFFFFu);
+    while (root * root > n) {
+        --root;
+    }
+    while (root < 0xFFFFFFFFu && (root + 1) * (root + 1) <= n) {
+        ++root;
+    }
+    return root;
+}
+
+// The pixel (dx, dy) is inside when (dx / (rx + 1/2))^2 + (dy / (ry + 1/2))^2 <= 1,
+// that is 4 dx^2 B^2 <= A^2 (B^2 - 4 dy^2) with A = 2 rx + 1 and B = 2 ry + 1.
+class ellipse_rows {
+  public:
+    ellipse_rows(i64 xradius, i64 yradius)
+        : a_(2 * xradius + 1), b_(2 * yradius + 1), yradius_(yradius) {}
+
+    // The largest |dx| inside on the rows at distance dy >= 0 from the centre,
+    // or -1 beyond the last row.
+    i64 half_width(i64 dy) const {
+        if (dy > yradius_) {
+            return -1;
+        }
+        const u64 a = static_cast<u64>(a_), b = static_cast<u64>(b_);
+        const u64 d = static_cast<u64>(dy);
+        return static_cast<i64>(integer_sqrt(a * a * (b * b - 4 * d * d)) / (2 * b));
+    }
+
+  private:
+    i64 a_, b_, yradius_;
+};
+
+// One row of the shape: the outline from |dx| = inner to width on each side,
+// the interior between; a row with inner 0 is all outline.
+void draw_row(framebuffer &fb, i64 x, i64 y, i64 width, i64 inner, std::uint8_t outline,
+              std::uint8_t fill) {
+    if (inner <= 0) {
+        draw_span(fb, y, x - width, x + width, outline);
+        return;
+    }
+    draw_span(fb, y, x - width, x - inner, outline);
+    draw_span(fb, y, x + inner, x + width, outline);
+    draw_span(fb, y, x - inner + 1, x + inner - 1, fill);
+}
+
+} // namespace
+
+void draw_filled_ellipse(framebuffer &fb, int x, int y, int xradius, int yradius,
+                         std::uint8_t outline, std::uint8_t fill) {
+    fb.changed = true;
+    const i64 rx = std::min(magnitude(xradius), LARGEST_RADIUS);
+    const i64 ry = std::min(magnitude(yradius), LARGEST_RADIUS);
+    const ellipse_rows rows(rx, ry);
+    // The rows at distance d above and below the centre share their spans; visit
+    // only the distances that put one of them on the screen.
+    i64 nearest = ry + 1, farthest = -1;
+    auto include = [&](i64 from, i64 to) {
+        from = std::max<i64>(from, 0);
+        to = std::min(to, ry);
+        if (from <= to) {
+            nearest = std::min(nearest, from);
+            farthest = std::max(farthest, to);
+        }
+    };
+    include(i64{y} - (SCREEN_HEIGHT - 1), y);
+    include(-i64{y}, SCREEN_HEIGHT - 1 - i64{y});
+    i64 width = rows.half_width(nearest);
+    for (i64 d = nearest; d <= farthest; ++d) {
+        // The outline is the edge of the pixel set: the pixels with a neighbour
+        // outside, either beside them or on the next row away from the centre.
+        const i64 next_width = rows.half_width(d + 1);
+        const i64 inner = std::min(next_width + 1, width);
+        draw_row(fb, x, y - d, width, inner, outline, fill);
+        if (d != 0) {
+            draw_row(fb, x, y + d, width, inner, outline, fill);
+        }
+        width = next_width;
+    }
+}
+
+} // namespace pc
