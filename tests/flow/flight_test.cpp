@@ -1,0 +1,66 @@
+// The flight loop: frames until the ball is dead, the firing launcher mended
+// after the odd frames below its radius, and the cap on endless flights.
+#include "game/flight.h"
+
+#include "flow_run.h"
+#include "platform/framebuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Shoot, FramesAndLauncherRepairs) {
+    struct Case {
+        const char *what;
+        double speed;
+        int x, y;
+        float gravity, drag;
+        int frames;
+        int launcher_draws;
+    } cases[] = {
+        {"leaves the screen sideways in the first step", -1000.0, 18, 284, 10.0f, 0.0f, 1, 1},
+        {"speed 0 under gravity 99 lands at the launcher's foot", 0.0, 18, 284, 99.0f, 0.0f, 7, 4},
+        {"a ball at rest in the air is stopped by the frame cap", 0.0, 300, 200, 0.0f, 0.0f,
+         FLIGHT_FRAME_LIMIT, 8},
+    };
+    for (const Case &c : cases) {
+        int16 ground[FIELD_WIDTH];
+        for (int16 &row : ground) {
+            row = 300;
+        }
+        launcher player;
+        player.setparams(BLUE, 1);
+        player.putposition(18, 300);
+        ball shot(c.x, c.y, c.speed, 0.0, DARKGRAY);
+        const auto run = flow_test::run_traced(
+            [&] { Shoot(&shot, c.gravity, c.drag, 0.0f, ground, &player); }, "");
+        EXPECT_EQ(run.end, pc::run_end::returned) << c.what;
+        EXPECT_EQ(shot.dead, 1) << c.what;
+        EXPECT_EQ(flow_test::count_prefix(run.lines, "delay 15"), c.frames) << c.what;
+        EXPECT_EQ(flow_test::count_prefix(run.lines, "fillellipse 18 290 16 16"), c.launcher_draws)
+            << c.what;
+    }
+}
+
+TEST(Shoot, TheCappedBallIsErasedOnceMore) {
+    int16 ground[FIELD_WIDTH];
+    for (int16 &row : ground) {
+        row = 300;
+    }
+    launcher player;
+    player.setparams(BLUE, 1);
+    player.putposition(18, 300);
+    ball shot(300, 200, 0.0, 0.0, DARKGRAY);
+    const auto run =
+        flow_test::run_traced([&] { Shoot(&shot, 0.0f, 0.0f, 0.0f, ground, &player); }, "");
+    // Every frame erases and draws the body; the cap erases it a last time.
+    EXPECT_EQ(flow_test::count_prefix(run.lines, "fillellipse 300 200 4 4"),
+              2 * FLIGHT_FRAME_LIMIT + 1);
+    ASSERT_GE(run.lines.size(), 2u);
+    EXPECT_EQ(run.lines[run.lines.size() - 2], "fillellipse 300 314 3 1"); // the shadow, in grass
+    EXPECT_EQ(pc::screen().at(300, 200), SKY);
+}
+
+} // namespace
