@@ -1,0 +1,60 @@
+// The keyboard: each key press that types something the game knows is queued
+// in order until the game reads it. Keys without a character code (arrows,
+// function keys, modifiers) and shortcuts with Ctrl, Alt or Meta never reach it.
+(function () {
+  var queue = [];
+  var waiting = null;
+
+  var NAMED_KEYS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+
+  // The game's code for a key press, or null when the game never sees it.
+  function codeFor(event) {
+    var altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if (event.metaKey || ((event.ctrlKey || event.altKey) && !altGraph)) {
+      return null;
+    }
+    if (event.isComposing) {
+      return null;
+    }
+    var key = event.key;
+    if (Object.prototype.hasOwnProperty.call(NAMED_KEYS, key)) {
+      return NAMED_KEYS[key];
+    }
+    if (key.length === 1) {
+      var code = key.charCodeAt(0);
+      if (code >= 32 && code <= 126) {
+        return code;
+      }
+    }
+    return null;
+  }
+
+  window.addEventListener('keydown', function (event) {
+    // These two must never leave the page or move the focus, whatever else is held.
+    if (event.key === 'Backspace' || event.key === 'Tab') {
+      event.preventDefault();
+    }
+    var code = codeFor(event);
+    if (code === null) {
+      return;
+    }
+    event.preventDefault();
+    if (waiting) {
+      var deliver = waiting;
+      waiting = null;
+      deliver(code);
+    } else {
+      queue.push(code);
+    }
+  });
+
+  Module.skyhurlersTakeKey = function () {
+    return queue.length > 0 ? queue.shift() : -1;
+  };
+
+  Module.skyhurlersAwaitKey = function () {
+    return new Promise(function (resolve) {
+      waiting = resolve;
+    });
+  };
+})();

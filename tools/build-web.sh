@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the browser version into build/web-dist (or the folder given): the
+# page, its script and the WebAssembly program with the instructions inside.
+# Installs Debian's Emscripten first when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dist=${1:-build/web-dist}
+build=build/web
+
+if ! command -v emcmake >/dev/null || ! dpkg-query -W -f='${Status}' node-acorn 2>/dev/null |
+    grep -q "install ok installed"; then
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -q
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten
+fi
+
+# Emscripten's own scripts need Debian's shared Node modules (acorn and
+# friends), whichever node is first on the PATH.
+acorn_dir=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
+NODE_PATH="$(dirname "$(dirname "$acorn_dir")")${NODE_PATH:+:$NODE_PATH}"
+export NODE_PATH
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
+cmake --build "$build" --target skyhurlers -j "$(nproc)"
+
+mkdir -p "$dist"
+cp web/index.html web/style.css web/page.js "$dist"/
+cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$dist"/
+if [ -f "$build"/app/skyhurlers.data ]; then
+    cp "$build"/app/skyhurlers.data "$dist"/
+fi
+echo "web build in $dist"
