@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # Builds the browser version into build/web-dist (or the folder given): the
 # page, its script and the WebAssembly program with the instructions inside.
-# Installs Debian's Emscripten first when it is missing.
+# Installs what is missing first (Debian's Emscripten and the font packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dist=${1:-build/web-dist}
 build=build/web
 
-if ! command -v emcmake >/dev/null || ! dpkg-query -W -f='${Status}' node-acorn 2>/dev/null |
-    grep -q "install ok installed"; then
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten
-fi
+tools/install-deps.sh web
 
 # Emscripten's own scripts need Debian's shared Node modules (acorn and
 # friends), whichever node is first on the PATH.
@@ -31,6 +25,7 @@ cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
 mkdir -p "$dist"
 cp web/index.html web/style.css web/page.js "$dist"/
+cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
 cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$dist"/
 if [ -f "$build"/app/skyhurlers.data ]; then
     cp "$build"/app/skyhurlers.data "$dist"/

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for playing (`play`) or for
-# building and running every test (`test`). Installs nothing that is there.
+# Installs the Debian packages that are missing for playing on the desktop
+# (`play`), for building the browser version (`web`) or for building and
+# running every test (`test`). Installs nothing that is there.
 set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev
                hershey-fonts-data console-setup-linux fonts-spleen)
+web_packages=(cmake ninja-build g++ zlib1g-dev hershey-fonts-data console-setup-linux
+              emscripten python3)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3
@@ -12,9 +15,10 @@ test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
 
 case "${1:-}" in
 play) wanted=("${play_packages[@]}") ;;
+web) wanted=("${web_packages[@]}") ;;
 test) wanted=("${test_packages[@]}") ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|web|test" >&2
     exit 2
     ;;
 esac
