@@ -1,5 +1,7 @@
-// Filled ellipses: the pixels inside the ellipse whose radii are half a pixel
-// larger than asked, found row by row in exact integers, outline on their edge.
+// Filled ellipses: the inside is the ellipse whose radii are half a pixel
+// larger than asked, the outline the edge of the ellipse of the exact radii,
+// both found row by row in exact integers. The half-pixel fringe of fill left
+// outside the outline is what lets a cloud's dark shadow show under its body.
 #include "raster.h"
 
 #include <algorithm>
@@ -29,39 +31,52 @@ u64 integer_sqrt(u64 n) {
     return root;
 }
 
-// The pixel (dx, dy) is inside when (dx / (rx + 1/2))^2 + (dy / (ry + 1/2))^2 <= 1,
-// that is 4 dx^2 B^2 <= A^2 (B^2 - 4 dy^2) with A = 2 rx + 1 and B = 2 ry + 1.
+// The half-widths of both ellipses on the rows at distance dy >= 0 from the
+// centre: the largest |dx| inside, or -1 beyond the last row.
 class ellipse_rows {
   public:
-    ellipse_rows(i64 xradius, i64 yradius)
-        : a_(2 * xradius + 1), b_(2 * yradius + 1), yradius_(yradius) {}
+    ellipse_rows(i64 xradius, i64 yradius) : xradius_(xradius), yradius_(yradius) {}
 
-    // The largest |dx| inside on the rows at distance dy >= 0 from the centre,
-    // or -1 beyond the last row.
-    i64 half_width(i64 dy) const {
+    // Filled: (dx / (rx + 1/2))^2 + (dy / (ry + 1/2))^2 <= 1, that is
+    // 4 dx^2 B^2 <= A^2 (B^2 - 4 dy^2) with A = 2 rx + 1 and B = 2 ry + 1.
+    i64 fill_width(i64 dy) const {
         if (dy > yradius_) {
             return -1;
         }
-        const u64 a = static_cast<u64>(a_), b = static_cast<u64>(b_);
+        const u64 a = static_cast<u64>(2 * xradius_ + 1), b = static_cast<u64>(2 * yradius_ + 1);
         const u64 d = static_cast<u64>(dy);
         return static_cast<i64>(integer_sqrt(a * a * (b * b - 4 * d * d)) / (2 * b));
     }
 
+    // Outlined: (dx / rx)^2 + (dy / ry)^2 <= 1, that is dx^2 ry^2 <= rx^2 (ry^2 - dy^2).
+    // With a zero radius it is the line the filled set also is.
+    i64 outline_width(i64 dy) const {
+        if (dy > yradius_) {
+            return -1;
+        }
+        if (yradius_ == 0) {
+            return xradius_;
+        }
+        const u64 rx = static_cast<u64>(xradius_), ry = static_cast<u64>(yradius_);
+        const u64 d = static_cast<u64>(dy);
+        return static_cast<i64>(integer_sqrt(rx * rx * (ry * ry - d * d)) / ry);
+    }
+
   private:
-    i64 a_, b_, yradius_;
+    i64 xradius_, yradius_;
 };
 
-// One row of the shape: the outline from |dx| = inner to width on each side,
-// the interior between; a row with inner 0 is all outline.
-void draw_row(framebuffer &fb, i64 x, i64 y, i64 width, i64 inner, std::uint8_t outline,
-              std::uint8_t fill) {
+// One row of the shape: fill across the whole width, then the outline from
+// |dx| = inner to outer on each side; a row with inner 0 is outline throughout.
+void draw_row(framebuffer &fb, i64 x, i64 y, i64 fill_width, i64 inner, i64 outer,
+              std::uint8_t outline, std::uint8_t fill) {
+    draw_span(fb, y, x - fill_width, x + fill_width, fill);
     if (inner <= 0) {
-        draw_span(fb, y, x - width, x + width, outline);
+        draw_span(fb, y, x - outer, x + outer, outline);
         return;
     }
-    draw_span(fb, y, x - width, x - inner, outline);
-    draw_span(fb, y, x + inner, x + width, outline);
-    draw_span(fb, y, x - inner + 1, x + inner - 1, fill);
+    draw_span(fb, y, x - outer, x - inner, outline);
+    draw_span(fb, y, x + inner, x + outer, outline);
 }
 
 } // namespace
@@ -85,17 +100,18 @@ void draw_filled_ellipse(framebuffer &fb, int x, int y, int xradius, int yradius
     };
     include(i64{y} - (SCREEN_HEIGHT - 1), y);
     include(-i64{y}, SCREEN_HEIGHT - 1 - i64{y});
-    i64 width = rows.half_width(nearest);
+    i64 outer = rows.outline_width(nearest);
     for (i64 d = nearest; d <= farthest; ++d) {
-        // The outline is the edge of the pixel set: the pixels with a neighbour
-        // outside, either beside them or on the next row away from the centre.
-        const i64 next_width = rows.half_width(d + 1);
-        const i64 inner = std::min(next_width + 1, width);
-        draw_row(fb, x, y - d, width, inner, outline, fill);
+        // The outline is the edge of the exact ellipse: the pixels with a
+        // neighbour outside it, beside them or on the next row away from the centre.
+        const i64 next_outer = rows.outline_width(d + 1);
+        const i64 inner = std::min(next_outer + 1, outer);
+        const i64 fill_width = rows.fill_width(d);
+        draw_row(fb, x, y - d, fill_width, inner, outer, outline, fill);
         if (d != 0) {
-            draw_row(fb, x, y + d, width, inner, outline, fill);
+            draw_row(fb, x, y + d, fill_width, inner, outer, outline, fill);
         }
-        width = next_width;
+        outer = next_outer;
     }
 }
 

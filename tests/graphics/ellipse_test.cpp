@@ -1,5 +1,6 @@
-// Filled ellipses: exactly the pixels inside the ellipse with radii half a
-// pixel larger, outline on the edge of that set, symmetric and clipped.
+// Filled ellipses: the inside of the ellipse with radii half a pixel larger
+// in the fill colour, the edge of the ellipse of the exact radii in the outline
+// colour over it, symmetric and clipped.
 #include "picture.h"
 #include "platform/raster.h"
 
@@ -17,10 +18,29 @@ using graphics_test::pixels_of;
 
 constexpr std::uint8_t OUTLINE = 15;
 constexpr std::uint8_t FILL = 8;
+constexpr std::uint8_t FLOODED = 4;
 
-bool inside(int dx, int dy, int rx, int ry) {
+// The filled set: (dx / (rx + 1/2))^2 + (dy / (ry + 1/2))^2 <= 1.
+bool in_filled(int dx, int dy, int rx, int ry) {
     const std::int64_t a = 2 * rx + 1, b = 2 * ry + 1;
     return 4 * std::int64_t{dx} * dx * b * b + 4 * std::int64_t{dy} * dy * a * a <= a * a * b * b;
+}
+
+// The outlined set: (dx / rx)^2 + (dy / ry)^2 <= 1; with a zero radius the
+// filled set, a line or a pixel.
+bool in_exact(int dx, int dy, int rx, int ry) {
+    if (rx == 0 || ry == 0) {
+        return in_filled(dx, dy, rx, ry);
+    }
+    const std::int64_t a = 2 * rx, b = 2 * ry;
+    return 4 * std::int64_t{dx} * dx * b * b + 4 * std::int64_t{dy} * dy * a * a <= a * a * b * b;
+}
+
+// A pixel of the outlined set with a side neighbour outside it.
+bool on_outline(int dx, int dy, int rx, int ry) {
+    return in_exact(dx, dy, rx, ry) &&
+           (!in_exact(dx - 1, dy, rx, ry) || !in_exact(dx + 1, dy, rx, ry) ||
+            !in_exact(dx, dy - 1, rx, ry) || !in_exact(dx, dy + 1, rx, ry));
 }
 
 struct radii {
@@ -39,22 +59,22 @@ TEST(Ellipse, SmallShapesAreExactlyThesePictures) {
     };
     const picture_case cases[] = {
         {{4, 4},
-         "..FFFFF..\n"
-         ".F88888F.\n"
+         "..88F88..\n"
+         ".8FF8FF8.\n"
+         "8F88888F8\n"
+         "8F88888F8\n"
          "F8888888F\n"
-         "F8888888F\n"
-         "F8888888F\n"
-         "F8888888F\n"
-         "F8888888F\n"
-         ".F88888F.\n"
-         "..FFFFF..\n"},
+         "8F88888F8\n"
+         "8F88888F8\n"
+         ".8FF8FF8.\n"
+         "..88F88..\n"},
         {{3, 1},
          ".........\n"
          ".........\n"
          ".........\n"
-         "..FFFFF..\n"
-         ".F88888F.\n"
-         "..FFFFF..\n"
+         "..88F88..\n"
+         ".FFF8FFF.\n"
+         "..88F88..\n"
          ".........\n"
          ".........\n"
          ".........\n"},
@@ -62,9 +82,9 @@ TEST(Ellipse, SmallShapesAreExactlyThesePictures) {
          ".........\n"
          ".........\n"
          ".........\n"
-         "...FFF...\n"
+         "...8F8...\n"
          "...F8F...\n"
-         "...FFF...\n"
+         "...8F8...\n"
          ".........\n"
          ".........\n"
          ".........\n"},
@@ -106,27 +126,31 @@ TEST(Ellipse, SmallShapesAreExactlyThesePictures) {
     }
 }
 
-TEST(Ellipse, PixelsAreTheInsideOfTheEnlargedEllipseWithOutlineOnItsEdge) {
+TEST(Ellipse, FillIsTheEnlargedEllipseAndOutlineTheEdgeOfTheExactOne) {
     for (const auto &r : SHAPES) {
         SCOPED_TRACE(testing::Message() << r.rx << " x " << r.ry);
         pc::framebuffer fb;
         const int cx = 320, cy = 240;
         pc::draw_filled_ellipse(fb, cx, cy, r.rx, r.ry, OUTLINE, FILL);
-        std::size_t wrong = 0;
+        std::size_t wrong = 0, fringe = 0;
         for (int y = 0; y < pc::SCREEN_HEIGHT; ++y) {
             for (int x = 0; x < pc::SCREEN_WIDTH; ++x) {
                 const int dx = x - cx, dy = y - cy;
+                ASSERT_TRUE(!in_exact(dx, dy, r.rx, r.ry) || in_filled(dx, dy, r.rx, r.ry))
+                    << dx << "," << dy;
                 std::uint8_t expected = 0;
-                if (inside(dx, dy, r.rx, r.ry)) {
-                    const bool edge =
-                        !inside(dx - 1, dy, r.rx, r.ry) || !inside(dx + 1, dy, r.rx, r.ry) ||
-                        !inside(dx, dy - 1, r.rx, r.ry) || !inside(dx, dy + 1, r.rx, r.ry);
-                    expected = edge ? OUTLINE : FILL;
+                if (on_outline(dx, dy, r.rx, r.ry)) {
+                    expected = OUTLINE;
+                } else if (in_filled(dx, dy, r.rx, r.ry)) {
+                    expected = FILL;
+                    fringe += !in_exact(dx, dy, r.rx, r.ry);
                 }
                 wrong += fb.at(x, y) != expected;
             }
         }
         EXPECT_EQ(wrong, 0u);
+        // Only a line or a pixel has no fill outside its outline.
+        EXPECT_EQ(fringe > 0, r.rx > 0 && r.ry > 0);
         EXPECT_EQ(fb.at(cx + r.rx, cy), OUTLINE);
         EXPECT_EQ(fb.at(cx, cy - r.ry), OUTLINE);
         EXPECT_EQ(fb.at(cx + r.rx + 1, cy), 0);
@@ -134,7 +158,7 @@ TEST(Ellipse, PixelsAreTheInsideOfTheEnlargedEllipseWithOutlineOnItsEdge) {
     }
 }
 
-TEST(Ellipse, ShapesAreSymmetricAndTheOutlineIsClosedAndEightConnected) {
+TEST(Ellipse, ShapesAreSymmetricAndTheOutlineIsEightConnectedAndHoldsAFloodFill) {
     for (const auto &r : SHAPES) {
         SCOPED_TRACE(testing::Message() << r.rx << " x " << r.ry);
         pc::framebuffer fb;
@@ -163,15 +187,41 @@ TEST(Ellipse, ShapesAreSymmetricAndTheOutlineIsClosedAndEightConnected) {
             }
         }
         EXPECT_EQ(reached.size(), outline.size());
-        // Closed: no fill pixel has a side on the background, so a flood fill
-        // from inside stays inside.
-        for (const auto &[x, y] : pixels_of(fb, FILL)) {
-            ASSERT_NE(fb.at(x - 1, y), 0) << x << "," << y;
-            ASSERT_NE(fb.at(x + 1, y), 0) << x << "," << y;
-            ASSERT_NE(fb.at(x, y - 1), 0) << x << "," << y;
-            ASSERT_NE(fb.at(x, y + 1), 0) << x << "," << y;
+        if (r.rx == 0 || r.ry == 0) {
+            continue;
         }
+        // A fill from the centre bounded by the outline colour takes exactly
+        // the inside of the outline: it never leaks into the fringe or beyond.
+        pc::flood_fill(fb, cx, cy, OUTLINE, FLOODED);
+        std::size_t wrong = 0;
+        for (const auto &[x, y] : pixels_of(fb, FLOODED)) {
+            wrong += !in_filled(x - cx, y - cy, r.rx, r.ry);
+        }
+        EXPECT_EQ(wrong, 0u);
+        std::size_t inside = 0;
+        for (int dy = -r.ry; dy <= r.ry; ++dy) {
+            for (int dx = -r.rx; dx <= r.rx; ++dx) {
+                inside += in_exact(dx, dy, r.rx, r.ry) && !on_outline(dx, dy, r.rx, r.ry);
+            }
+        }
+        EXPECT_EQ(count_of(fb, FLOODED), inside);
     }
+}
+
+TEST(Ellipse, ACloudPuffsShadowShowsDarkAlongTheLowerEdgeOfItsBody) {
+    constexpr std::uint8_t WHITE = 15, DARKGRAY = 8;
+    const int x = 180, y = 70;
+    pc::framebuffer fb;
+    pc::draw_filled_ellipse(fb, x, y + 1, 36, 24, WHITE, DARKGRAY);
+    pc::draw_filled_ellipse(fb, x, y, 36, 24, WHITE, WHITE);
+    const pixel_set shadow = pixels_of(fb, DARKGRAY);
+    EXPECT_GT(shadow.size(), 0u);
+    for (const auto &[px, py] : shadow) {
+        EXPECT_GT(py, y) << px << "," << py;
+    }
+    EXPECT_EQ(fb.at(x, y + 25), WHITE);
+    EXPECT_EQ(fb.at(x - 1, y + 25), DARKGRAY);
+    EXPECT_EQ(fb.at(x + 1, y + 25), DARKGRAY);
 }
 
 TEST(Ellipse, NegativeRadiiCountAsPositiveAndHugeOnesAreHeld) {
