@@ -5,9 +5,9 @@
 
 class launcher {
   public:
-    int16 hand;   // +1 faces toward larger x (the left launcher), -1 toward smaller x
-    int16 XCo;    // column of the foot point
-    int16 YCo;    // row of the foot point: the surface row when the fall began
+    int16 hand; // +1 faces toward larger x (the left launcher), -1 toward smaller x
+    int16 XCo;  // column of the foot point
+    int16 YCo;  // row of the foot point: the surface row when the fall began
     COLORS colour;
     char name[17];
     int16 radius;

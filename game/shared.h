@@ -6,23 +6,23 @@
 
 #include <cstdint>
 
-using pc::COLORS;
 using pc::BLACK;
 using pc::BLUE;
-using pc::GREEN;
-using pc::CYAN;
-using pc::RED;
-using pc::MAGENTA;
 using pc::BROWN;
-using pc::LIGHTGRAY;
+using pc::COLORS;
+using pc::CYAN;
 using pc::DARKGRAY;
+using pc::GREEN;
 using pc::LIGHTBLUE;
-using pc::LIGHTGREEN;
 using pc::LIGHTCYAN;
-using pc::LIGHTRED;
+using pc::LIGHTGRAY;
+using pc::LIGHTGREEN;
 using pc::LIGHTMAGENTA;
-using pc::YELLOW;
+using pc::LIGHTRED;
+using pc::MAGENTA;
+using pc::RED;
 using pc::WHITE;
+using pc::YELLOW;
 
 // The game's numbers are 16-bit, as on the PC it was made for.
 using int16 = std::int16_t;

@@ -4,5 +4,4 @@
 #include "actors/launcher.h"
 #include "game/shared.h"
 
-void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int gravity,
-             float drag);
+void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int gravity, float drag);

@@ -10,9 +10,9 @@
 namespace pc {
 
 struct text_style {
-    int font = 0;      // 0 the 8 x 8 bitmap font, 1 the stroked font
-    int direction = 0; // only horizontal text is drawn
-    int size = 1;      // magnification
+    int font = 0;       // 0 the 8 x 8 bitmap font, 1 the stroked font
+    int direction = 0;  // only horizontal text is drawn
+    int size = 1;       // magnification
     int horizontal = 0; // 0 left, 1 centre, 2 right
     int vertical = 2;   // 0 bottom, 1 centre, 2 top
 };

@@ -134,7 +134,8 @@ TEST(InstructionsFile, PiecesAsTheGameReadsThem) {
         {"last line without end is not shown", "one\ntwo", {"one\n"}},
         {"empty file", "", {}},
         {"79 characters take two reads", seventy_nine + "\n", {seventy_nine, "\n"}},
-        {"crlf after 78 counts as one", std::string(78, 'b') + "\r\n",
+        {"crlf after 78 counts as one",
+         std::string(78, 'b') + "\r\n",
          {std::string(78, 'b') + "\n"}},
         {"crlf split by the piece limit", seventy_nine + "\r\nz\n", {seventy_nine, "\n", "z\n"}},
     };
