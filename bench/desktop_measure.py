@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Measures the desktop game on a virtual X screen (Xvfb): the frame period
+during a flight (median and 95th percentile), the time of one present, the CPU
+it uses while waiting for a key, the time from start to the first picture on
+the screen and its peak resident memory.
+
+The game writes its own timing records when SKYHURLERS_STATS names a file
+(every wait, present and key wait); the rest is seen from outside: CPU time
+from /proc/PID/task/*/schedstat, peak memory from /proc/PID/status, the start
+as this script spawns the process. Keys are typed with xdotool.
+
+Usage: desktop_measure.py SKYHURLERS_BINARY [--json FILE] [--screen WxHxD]
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FLIGHT_WAIT_MS = (14.0, 17.5)  # a frame's 15 ms wait as kept; every other wait is 50 ms or more
+IDLE_SECONDS = 5.0
+
+# Title screen, no instructions, two names, gravity 10, drag 0, wind 0, one
+# fall: a long, high shot follows, about 150 frames in the air.
+SETUP_KEYS = "xnAda\rBob\r 10\r0\r0\r1\r "
+SHOT_KEYS = "80\r75\r"
+
+
+class Failure(Exception):
+    pass
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    index = min(len(ordered) - 1, max(0, int(round(fraction * (len(ordered) - 1)))))
+    return ordered[index]
+
+
+class Records:
+    """The game's timing records, read again as the file grows."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path) as f:
+                return [line.split() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def count(self, word):
+        return sum(1 for fields in self.lines() if fields[0] == word)
+
+
+class Game:
+    def __init__(self, binary, work, display):
+        self.records = Records(os.path.join(work, "stats"))
+        env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
+                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([binary], cwd=work, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.pid = self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_for(self, word, count, seconds=30.0):
+        deadline = time.monotonic() + seconds
+        while self.records.count(word) < count:
+            if not self.running():
+                raise Failure("the game ended: " + self.process.stderr.read().decode().strip())
+            if time.monotonic() > deadline:
+                raise Failure(f"no {count} '{word}' records after {seconds} s")
+            time.sleep(0.001)
+        return time.monotonic()
+
+    def settle(self, quiet=1.5, seconds=60.0):
+        """Waits until the game waits for a key and has written nothing for
+        `quiet` seconds, longer than any of its waits."""
+        deadline = time.monotonic() + seconds
+        last, since = None, time.monotonic()
+        while True:
+            lines = self.records.lines()
+            if len(lines) != last:
+                last, since = len(lines), time.monotonic()
+            elif time.monotonic() - since >= quiet and lines and lines[-1][0] == "key_wait":
+                return
+            if not self.running():
+                raise Failure("the game ended: " + self.process.stderr.read().decode().strip())
+            if time.monotonic() > deadline:
+                raise Failure(f"the game did not come to a key wait in {seconds} s")
+            time.sleep(0.02)
+
+    def cpu_seconds(self):
+        """CPU time of all its threads so far, in seconds (nanosecond counters)."""
+        total = 0
+        task_dir = f"/proc/{self.pid}/task"
+        for task in os.listdir(task_dir):
+            try:
+                with open(os.path.join(task_dir, task, "schedstat")) as f:
+                    total += int(f.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended meanwhile
+        return total / 1e9
+
+    def peak_rss_mb(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024.0
+        raise Failure("no VmHWM in /proc/PID/status")
+
+    def stop(self):
+        if self.running():
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def start_display(work, screen):
+    if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+        raise Failure("Xvfb and xdotool are needed")
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise Failure("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def xdotool(display, *arguments):
+    return subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display),
+                          check=True, capture_output=True, text=True).stdout
+
+
+def focus(display):
+    for _ in range(500):
+        found = subprocess.run(["xdotool", "search", "--name", "^Skyhurlers$"],
+                               env=dict(os.environ, DISPLAY=display), capture_output=True,
+                               text=True).stdout.split()
+        if found:
+            xdotool(display, "mousemove", "--window", found[0], "320", "240")
+            xdotool(display, "windowfocus", found[0])
+            return
+        time.sleep(0.01)
+    raise Failure("no window named Skyhurlers")
+
+
+def type_keys(display, keys):
+    """Keys as the headless harness writes them: \\r is ENTER."""
+    for n, chunk in enumerate(keys.split("\r")):
+        if n > 0:
+            xdotool(display, "key", "--delay", "20", "Return")
+        if chunk:
+            xdotool(display, "type", "--delay", "20", "--", chunk)
+
+
+def flight_frames(records):
+    """The waits of the first flight: consecutive waits of one frame's length."""
+    waits = [(float(f[1]), float(f[2])) for f in records if f[0] == "wait"]
+    flight, best = [], []
+    for start, end in waits:
+        if FLIGHT_WAIT_MS[0] <= end - start <= FLIGHT_WAIT_MS[1]:
+            flight.append((start, end))
+        else:
+            if len(flight) > len(best):
+                best = flight
+            flight = []
+    return max(best, flight, key=len)
+
+
+def measure(binary, screen):
+    work = tempfile.mkdtemp(prefix="skyhurlers-measure-")
+    rules = os.path.join(os.path.dirname(binary), "rules.txt")
+    if os.path.exists(rules):
+        shutil.copy(rules, work)
+    xvfb, display = start_display(work, screen)
+    game = None
+    try:
+        game = Game(binary, work, display)
+        # The first present: polled every millisecond from the moment of spawning.
+        seen = game.wait_for("first_present", 1)
+        start_to_picture = (seen - game.started) * 1000.0
+        game.wait_for("key_wait", 1)
+        focus(display)
+
+        # The title screen waits for a key: nothing should run.
+        time.sleep(0.5)
+        cpu_before, clock_before = game.cpu_seconds(), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        idle_cpu = (game.cpu_seconds() - cpu_before) / (time.monotonic() - clock_before) * 100.0
+
+        type_keys(display, SETUP_KEYS)
+        game.settle()
+        shot_from = len(game.records.lines())
+        type_keys(display, SHOT_KEYS)
+        # The flight, the explosion, then the other player is asked for a speed.
+        game.settle()
+        peak = game.peak_rss_mb()
+        records = game.records.lines()[shot_from:]
+        audio = next((f[1:] for f in game.records.lines() if f[0] == "audio"), None)
+    finally:
+        if game is not None:
+            game.stop()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    frames = flight_frames(records)
+    if len(frames) < 20:
+        raise Failure(f"only {len(frames)} frames of flight were recorded")
+    periods = [b[0] - a[0] for a, b in zip(frames, frames[1:])]
+    flight_start, flight_end = frames[0][0], frames[-1][1]
+    presents = [float(f[2]) for f in records
+                if f[0] == "present" and flight_start - 20 <= float(f[1]) <= flight_end]
+    if not presents:
+        raise Failure("no presents during the flight")
+    return {
+        "screen": screen,
+        "audio": audio,
+        "flight_frames": len(frames),
+        "frame_period_median_ms": statistics.median(periods),
+        "frame_period_p95_ms": percentile(periods, 0.95),
+        "present_median_ms": statistics.median(presents),
+        "present_p95_ms": percentile(presents, 0.95),
+        "presents": len(presents),
+        "idle_cpu_percent": idle_cpu,
+        "start_to_first_picture_ms": start_to_picture,
+        "peak_rss_mb": peak,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("--json", help="write the figures there as well")
+    parser.add_argument("--screen", default="800x600x24", help="Xvfb screen, WxHxDEPTH")
+    options = parser.parse_args()
+    try:
+        figures = measure(os.path.realpath(options.binary), options.screen)
+    except (Failure, subprocess.CalledProcessError, OSError) as error:
+        print(f"desktop_measure.py: {error}", file=sys.stderr)
+        sys.exit(1)
+    text = json.dumps(figures, indent=2)
+    if options.json:
+        with open(options.json, "w") as f:
+            f.write(text + "\n")
+    print(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,55 @@
+// A whole nine-fall match through the headless harness, keys scripted, with
+// the trace off and on: how many milliseconds of play pass per millisecond.
+#include "workloads.h"
+
+#include "game/main.h"
+#include "platform/headless/headless.h"
+#include "platform/trace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum class trace_mode { off, memory, file };
+
+void whole_match(benchmark::State &state, trace_mode mode) {
+    const std::string keys = bench::match_keys();
+    std::FILE *sink = mode == trace_mode::file ? std::fopen("/dev/null", "w") : nullptr;
+    long virtual_ms = 0;
+    for (auto _ : state) {
+        pc::headless_backend machine(keys, bench::MATCH_TIME);
+        if (mode == trace_mode::memory) {
+            pc::trace_to_memory();
+        } else if (mode == trace_mode::file && sink != nullptr) {
+            pc::trace_to_file(sink);
+        }
+        const pc::run_end end = pc::run_headless([] { GameMain(); }, machine);
+        pc::trace_off();
+        if (end != pc::run_end::returned) {
+            state.SkipWithError("the keys ran out: the match went otherwise than scripted");
+            break;
+        }
+        virtual_ms = machine.elapsed_ms();
+    }
+    if (sink != nullptr) {
+        std::fclose(sink);
+    }
+    state.counters["virtual_ms"] = static_cast<double>(virtual_ms);
+}
+
+void match_trace_off(benchmark::State &state) { whole_match(state, trace_mode::off); }
+BENCHMARK(match_trace_off)->Name("match/trace_off")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void match_trace_memory(benchmark::State &state) { whole_match(state, trace_mode::memory); }
+BENCHMARK(match_trace_memory)
+    ->Name("match/trace_memory")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void match_trace_file(benchmark::State &state) { whole_match(state, trace_mode::file); }
+BENCHMARK(match_trace_file)->Name("match/trace_file")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Prints the performance table from the benchmark results (Google Benchmark
+JSON) and the desktop measurement (desktop_measure.py JSON): figure, target,
+measured, baseline, ratio and whether the target is met, as Markdown.
+
+Usage: table.py BENCH_JSON [--desktop DESKTOP_JSON | --desktop-missing REASON]
+"""
+import argparse
+import json
+import platform
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load_benchmarks(path):
+    """Median wall time in ns and counters, by benchmark name."""
+    with open(path) as f:
+        data = json.load(f)
+    results, single = {}, {}
+    for run in data["benchmarks"]:
+        name = run["run_name"].removesuffix("/real_time")
+        if run.get("error_occurred"):
+            results[name] = {"error": run.get("error_message", "failed")}
+            continue
+        entry = {"ns": run["real_time"] * UNIT_NS[run["time_unit"]],
+                 "counters": {k: v for k, v in run.items() if k in ("virtual_ms", "calls")}}
+        if run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median":
+                results[name] = entry
+        else:
+            single.setdefault(name, entry)
+    for name, entry in single.items():
+        results.setdefault(name, entry)
+    return data.get("context", {}), results
+
+
+def duration(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.3f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.1f} µs"
+    return f"{ns:.0f} ns"
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.misses = []
+
+    def add(self, figure, target, measured, baseline, ratio, met):
+        verdict = "—" if met is None else ("yes" if met else "**no**")
+        if met is False:
+            self.misses.append(figure)
+        self.rows.append((figure, target, measured, baseline, ratio, verdict))
+
+    def text(self):
+        header = ("Figure", "Target", "Measured", "Baseline", "Ratio", "Met")
+        lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
+        return "\n".join(lines)
+
+
+def benchmark_rows(table, results):
+    def get(name):
+        entry = results.get(name)
+        if entry is None or "error" in entry:
+            return None
+        return entry
+
+    def missing(figure, target, name):
+        reason = results.get(name, {}).get("error", "not run")
+        table.add(figure, target, f"not measured: {reason}", "", "", False)
+
+    memset = get("baseline/memset")
+    memset_read = get("baseline/memset_read")
+    memcpy = get("baseline/memcpy_converted")
+
+    def absolute(figure, target_text, limit_ns, name, base, base_name):
+        entry = get(name)
+        if entry is None:
+            return missing(figure, target_text, name)
+        ratio = f"{entry['ns'] / base['ns']:.2f}× {base_name}" if base else ""
+        base_text = f"{base_name} {duration(base['ns'])}" if base else ""
+        table.add(figure, target_text, duration(entry["ns"]), base_text, ratio,
+                  None if limit_ns is None else entry["ns"] <= limit_ns)
+
+    def relative(figure, limit, name, base, base_name):
+        entry = get(name)
+        target_text = f"≤ {limit}× {base_name}"
+        if entry is None or base is None:
+            return missing(figure, target_text, name)
+        ratio = entry["ns"] / base["ns"]
+        table.add(figure, target_text, duration(entry["ns"]),
+                  f"{base_name} {duration(base['ns'])}", f"{ratio:.2f}×", ratio <= limit)
+
+    absolute("Flight frame (erase, calculate, draw)", "≤ 1.5 µs", 1500, "flight/frame",
+             memset, "memset")
+    absolute("Field of one fall, replayed from its trace", "≤ 0.6 ms", 0.6e6, "field/whole",
+             memset, "memset")
+    for name, text in (("field/clear_borders_bands", "clear, borders, 12 800 band pixels"),
+                       ("field/flood_fills", "both flood fills"),
+                       ("field/clouds", "61 cloud puffs (122 ellipses)"),
+                       ("field/launchers_wind_score", "launchers, wind arrow, score line")):
+        absolute(f"· field part: {text}", "—", None, name, memset, "memset")
+    relative("clearviewport", 1.2, "clearviewport", memset, "memset")
+    relative("Whole-screen floodfill", 4, "floodfill/whole_screen", memset_read,
+             "memset + read")
+    relative("Palette conversion of the screen", 2, "palette/convert", memcpy, "memcpy")
+    absolute("· the same, one lookup per pixel (reference)", "—", None,
+             "palette/per_pixel_loop", memcpy, "memcpy")
+
+    off = get("match/trace_off")
+    if off is None:
+        missing("9-fall match, tracing off", "≥ 2000× real time", "match/trace_off")
+    else:
+        virtual_ms = off["counters"].get("virtual_ms", 0.0)
+        speed = virtual_ms / (off["ns"] / 1e6)
+        table.add("9-fall match, tracing off", "≥ 2000× real time",
+                  f"{duration(off['ns'])} for {virtual_ms / 1000:.1f} s of play",
+                  "real time", f"{speed:.0f}×", speed >= 2000)
+    for name, text in (("match/trace_memory", "into memory"), ("match/trace_file", "into a file")):
+        entry = get(name)
+        if entry is None or off is None:
+            missing(f"9-fall match, tracing {text}", "≤ 3× tracing off", name)
+            continue
+        ratio = entry["ns"] / off["ns"]
+        table.add(f"9-fall match, tracing {text}", "≤ 3× tracing off", duration(entry["ns"]),
+                  f"tracing off {duration(off['ns'])}", f"{ratio:.2f}×", ratio <= 3)
+
+
+def desktop_rows(table, figures, reason):
+    rows = (
+        ("Desktop: frame period in a flight, median", "15.0 … 15.3 ms", "frame_period_median_ms",
+         lambda v: 15.0 <= v <= 15.3, "{:.2f} ms"),
+        ("Desktop: frame period in a flight, 95th percentile", "< 16 ms", "frame_period_p95_ms",
+         lambda v: v < 16.0, "{:.2f} ms"),
+        ("Desktop: one present, median", "< 1 ms", "present_median_ms", lambda v: v < 1.0,
+         "{:.2f} ms"),
+        ("Desktop: one present, 95th percentile", "—", "present_p95_ms", None, "{:.2f} ms"),
+        ("Desktop: CPU while waiting for a key, 5 s", "< 1 %", "idle_cpu_percent",
+         lambda v: v < 1.0, "{:.2f} %"),
+        ("Desktop: start to first picture", "< 250 ms", "start_to_first_picture_ms",
+         lambda v: v < 250.0, "{:.0f} ms"),
+        ("Desktop: peak resident memory", "< 60 MB", "peak_rss_mb", lambda v: v < 60.0,
+         "{:.1f} MB"),
+    )
+    for figure, target, key, check, form in rows:
+        if figures is None:
+            table.add(figure, target, f"not measured: {reason}", "", "", False)
+            continue
+        value = figures[key]
+        table.add(figure, target, form.format(value), "", "",
+                  None if check is None else check(value))
+
+
+def machine(context):
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    mhz = context.get("mhz_per_cpu")
+    cores = context.get("num_cpus")
+    parts = [cpu]
+    if cores:
+        parts.append(f"{cores} CPUs")
+    if mhz:
+        parts.append(f"{mhz} MHz")
+    parts.append(f"{platform.system()} {platform.release()}")
+    return ", ".join(parts)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("bench_json")
+    parser.add_argument("--desktop")
+    parser.add_argument("--desktop-missing", default="desktop measurement skipped")
+    parser.add_argument("--desktop-screen", default="")
+    options = parser.parse_args()
+
+    context, results = load_benchmarks(options.bench_json)
+    table = Table()
+    benchmark_rows(table, results)
+    figures = None
+    if options.desktop:
+        with open(options.desktop) as f:
+            figures = json.load(f)
+    desktop_rows(table, figures, options.desktop_missing)
+
+    print(f"Measured {context.get('date', '')} on {machine(context)}.")
+    if figures is not None:
+        print(f"Desktop under Xvfb {figures.get('screen', '')}, "
+              f"{figures.get('flight_frames', 0)} frames of flight.")
+    print("Times are medians. Ratio: to the baseline measured in the same run, on the same "
+          "framebuffer; for the match, virtual milliseconds per wall millisecond.")
+    print()
+    print(table.text())
+    print()
+    if table.misses:
+        print("Missed: " + "; ".join(table.misses))
+    else:
+        print("Every target met.")
+
+
+if __name__ == "__main__":
+    main()
