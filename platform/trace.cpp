@@ -2,6 +2,7 @@
 // spaces, strings quoted with their escapes, each line ending in LF.
 #include "trace.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace pc {
@@ -46,11 +47,27 @@ void trace_off() {
 
 const std::string &traced_text() { return pending; }
 
+namespace {
+
+// Bytes that stand for themselves inside a quoted trace string.
+bool plain(unsigned char c) { return c >= 32 && c <= 126 && c != '\\' && c != '"'; }
+
+} // namespace
+
 void append_quoted(std::string &out, const char *bytes, std::size_t count) {
     static const char hex[] = "0123456789abcdef";
     out += '"';
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t i = 0;
+    while (i < count) {
+        std::size_t run = i;
+        while (run < count && plain(static_cast<unsigned char>(bytes[run]))) {
+            ++run;
+        }
+        out.append(bytes + i, run - i);
+        if (run == count) {
+            break;
+        }
+        const auto c = static_cast<unsigned char>(bytes[run]);
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -71,14 +88,11 @@ void append_quoted(std::string &out, const char *bytes, std::size_t count) {
             out += "\\t";
             break;
         default:
-            if (c < 32 || c > 126) {
-                out += "\\x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
+        i = run + 1;
     }
     out += '"';
 }
@@ -93,9 +107,9 @@ trace_line::~trace_line() {
 }
 
 trace_line &trace_line::number(long value) {
-    char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, " %ld", value);
-    pending.append(digits, static_cast<std::size_t>(length));
+    char digits[24] = {' '};
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits, value).ptr;
+    pending.append(digits, static_cast<std::size_t>(end - digits));
     return *this;
 }
 
