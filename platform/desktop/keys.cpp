@@ -1,0 +1,99 @@
+// Keys as the game knows them. Printable characters come from text input, so
+// every keyboard layout types what its keys show; ENTER, BACKSPACE, ESC and
+// TAB come from the key itself, with the system's repeats. Arrows, function
+// keys and modifiers have no code and never reach the game. Alt+Enter and F11
+// switch fullscreen, F12 mutes the speaker.
+#include "keys.h"
+
+#include <SDL.h>
+
+namespace pc {
+
+namespace {
+
+// The printable ASCII characters of a UTF-8 text; anything else is dropped
+// whole, continuation bytes included, since the game's font has no other glyphs.
+void printable_characters(const char *text, std::vector<int> &keys) {
+    for (const char *at = text; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 32 && byte <= 126) {
+            keys.push_back(byte);
+        }
+    }
+}
+
+int control_key_code(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_ESCAPE:
+        return 27;
+    case SDLK_TAB:
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning) {
+    const SDL_Keycode key = press.keysym.sym;
+    const bool alt = (press.keysym.mod & KMOD_ALT) != 0;
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) {
+        meaning.toggle_fullscreen = press.repeat == 0;
+    } else if (key == SDLK_F11) {
+        meaning.toggle_fullscreen = press.repeat == 0;
+    } else if (key == SDLK_F12) {
+        meaning.toggle_mute = press.repeat == 0;
+    } else if (const int code = control_key_code(key); code != 0) {
+        meaning.keys.push_back(code);
+    }
+}
+
+void window_changed(const SDL_WindowEvent &change, event_meaning &meaning) {
+    switch (change.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        meaning.close = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        meaning.repaint = true;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+event_meaning interpret(const SDL_Event &event) {
+    event_meaning meaning;
+    switch (event.type) {
+    case SDL_QUIT:
+        meaning.close = true;
+        break;
+    case SDL_TEXTINPUT:
+        printable_characters(event.text.text, meaning.keys);
+        break;
+    case SDL_KEYDOWN:
+        key_pressed(event.key, meaning);
+        break;
+    case SDL_WINDOWEVENT:
+        window_changed(event.window, meaning);
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        meaning.repaint = true;
+        break;
+    default:
+        break;
+    }
+    return meaning;
+}
+
+} // namespace pc

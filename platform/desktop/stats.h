@@ -1,0 +1,42 @@
+// Timing records for measuring the desktop back end. When the environment
+// variable SKYHURLERS_STATS names a file, every wait, key wait and present is
+// appended to it, one line each, in milliseconds since the program started:
+//   audio RATE CHANNELS FRAMES    the sound device as it was opened
+//   first_present AT              the first picture on the screen
+//   present AT DURATION           every present
+//   wait START END                every delay, as asked and as kept
+//   key_wait AT                   the game starts waiting for a key
+//   tone AT HERTZ                 the speaker changes (0: silence)
+// It only observes: the game behaves the same with or without it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace pc {
+
+class desktop_stats {
+  public:
+    desktop_stats();
+    ~desktop_stats();
+    desktop_stats(const desktop_stats &) = delete;
+    desktop_stats &operator=(const desktop_stats &) = delete;
+
+    bool enabled() const { return file_ != nullptr; }
+    // Milliseconds since the program started, from the performance counter.
+    double now_ms() const;
+
+    void audio_opened(int rate, int channels, int frames);
+    void presented(double start_ms, double end_ms);
+    void waited(double start_ms, double end_ms);
+    void key_wait();
+    void toned(int hertz);
+
+  private:
+    std::FILE *file_ = nullptr;
+    std::uint64_t epoch_ = 0;
+    double ticks_per_ms_ = 1.0;
+    bool presented_before_ = false;
+};
+
+} // namespace pc

@@ -1,0 +1,156 @@
+# Shared by the desktop tests: a virtual X screen, the game started on it in a
+# scratch folder, its timing records (SKYHURLERS_STATS) to know what it waits
+# for, keys typed with xdotool, and a close as a window manager sends it.
+# Usage: source lib.sh SKYHURLERS_BINARY RULES_FILE
+set -euo pipefail
+
+game_binary=$(realpath "$1")
+rules_file=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+keep_work=
+
+# A failed test keeps its folder (pictures, records, output) for a look.
+fail() {
+    echo "FAIL: $*" >&2
+    echo "kept for inspection: $work" >&2
+    keep_work=1
+    exit 1
+}
+
+cleanup() {
+    if [ -n "$game_pid" ] && game_running; then
+        kill -KILL "$game_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    [ -n "$keep_work" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An 800 x 600 screen of its own, on the first free display number.
+start_display() {
+    command -v Xvfb >/dev/null || fail "Xvfb is not installed"
+    exec 9>"$work/display"
+    Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 9>&-
+    local tries=0
+    until [ -s "$work/display" ]; do
+        tries=$((tries + 1))
+        [ $tries -lt 500 ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.01
+    done
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# In a sanitizer build the game runs without the leak check at exit: this
+# toolchain's LeakSanitizer crashes scanning the dynamic thread-local storage of
+# the system's OpenGL driver, and without that scan it reports SDL's
+# thread-local blocks as leaks. The headless suite and the fuzzer check the
+# game's and the platform's own memory for leaks; every other check stays on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Starts the game in a fresh folder with the instructions; extra arguments are
+# arguments for env (NAME=VALUE, -u NAME).
+start_game() {
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    cp "$rules_file" "$work/run/rules.txt"
+    stats="$work/run/stats"
+    : >"$stats"
+    (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
+        >"$work/run/stdout" 2>"$work/run/stderr") &
+    game_pid=$!
+}
+
+# The game is still running (an ended one stays a zombie until it is waited for).
+game_running() {
+    local state
+    state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null || true)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Waits until the records hold at least $2 lines starting with $1.
+wait_for_record() {
+    local word=$1 count=$2 seconds=${3:-30}
+    local deadline=$((SECONDS + seconds))
+    while [ "$(grep -c "^$word " "$stats" || true)" -lt "$count" ]; do
+        game_running || fail "the game ended before $count '$word' records"
+        [ $SECONDS -lt $deadline ] || fail "no $count '$word' records after $seconds s"
+        sleep 0.005
+    done
+}
+
+window_id() {
+    local id=""
+    for _ in $(seq 500); do
+        id=$(xdotool search --name '^Skyhurlers$' 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && break
+        sleep 0.01
+    done
+    [ -n "$id" ] || fail "no window named Skyhurlers"
+    echo "$id"
+}
+
+# Types keys written as the headless harness takes them: \r is ENTER.
+type_keys() {
+    local keys=$1 chunk
+    while [ -n "$keys" ]; do
+        chunk=${keys%%\\r*}
+        [ -n "$chunk" ] && xdotool type --delay 20 -- "$chunk"
+        if [ "$chunk" != "$keys" ]; then
+            xdotool key --delay 20 Return
+            keys=${keys#*\\r}
+        else
+            keys=""
+        fi
+    done
+}
+
+# Closes the window $1 (default: the game's); prints when, as now_ms does.
+close_window() {
+    python3 "$here/close_window.py" "${1:-$(window_id)}"
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits for the game to end; sets end_status and end_ms, the milliseconds since $1.
+wait_for_end() {
+    local since=$1 seconds=${2:-10}
+    local deadline=$((SECONDS + seconds))
+    while game_running; do
+        [ $SECONDS -lt $deadline ] || fail "the game still runs after $seconds s"
+        sleep 0.002
+    done
+    end_ms=$(($(now_ms) - since))
+    end_status=0
+    wait "$game_pid" || end_status=$?
+    game_pid=
+}
+
+# Gives the game's window the keyboard (there is no window manager to do it).
+focus_game() {
+    local id
+    id=$(window_id)
+    xdotool mousemove --window "$id" 320 240
+    xdotool windowfocus "$id"
+}
+
+# Captures the window until it equals the PNG $1 (the game is waiting for a
+# key, so the picture only needs the X server to catch up); saves the last
+# capture as $2. Fails when the pictures never agree.
+expect_window_shows() {
+    local expected=$1 capture=$2 differing=""
+    for _ in $(seq 30); do
+        import -window "$(window_id)" "$capture"
+        differing=$(compare -metric AE "$capture" "$expected" null: 2>&1 || true)
+        [ "$differing" = 0 ] && return 0
+        sleep 0.1
+    done
+    fail "$capture differs from $expected in $differing pixels"
+}
