@@ -74,7 +74,7 @@ void desktop_backend::handle(const SDL_Event &event) {
         speaker_->toggle_mute();
     }
     if (meaning.repaint) {
-        present();
+        window_->refresh();
     }
 }
 

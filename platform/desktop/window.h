@@ -7,10 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 
 namespace pc {
 
@@ -22,23 +23,33 @@ class game_window {
     game_window(const game_window &) = delete;
     game_window &operator=(const game_window &) = delete;
 
-    bool is_open() const { return texture_ != nullptr; }
+    bool is_open() const { return window_ != nullptr; }
     const std::string &error() const { return error_; }
 
-    // Copies the framebuffer into the window and shows it.
+    // Shows the framebuffer: only the rows that differ from what the window
+    // shows are converted, scaled and sent.
     void present(const framebuffer &picture);
-    // Shows the last picture again (the window was uncovered or resized).
+    // Shows the last picture again, whole (the window was uncovered or resized).
     void refresh();
     void toggle_fullscreen();
 
   private:
     bool open();
-    void show_picture();
+    bool surface_ready();
+    void draw_rows(const framebuffer &picture, int first, int last);
+    void send(const std::vector<SDL_Rect> &rects);
 
     SDL_Window *window_ = nullptr;
-    SDL_Renderer *renderer_ = nullptr;
-    SDL_Texture *texture_ = nullptr;
-    std::array<std::uint32_t, 16> argb_{};
+    SDL_Surface *surface_ = nullptr; // the window's own, renewed when its size changes
+    SDL_Surface *staging_ = nullptr; // for a window surface that is not 32-bit
+    int surface_width_ = 0;
+    int surface_height_ = 0;
+    bool whole_ = true; // the next present sends the whole window
+    framebuffer shown_; // what the window shows now
+    std::array<std::uint32_t, 16> lookup_{};
+    std::vector<std::uint32_t> converted_;            // one source row in the surface's pixels
+    std::vector<int> source_column_;                  // for each window column of the picture
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0; // where the picture stands
     std::string error_;
 };
 
