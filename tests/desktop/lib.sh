@@ -48,12 +48,9 @@ start_display() {
     export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
-# In a sanitizer build the game runs without the leak check at exit: this
-# toolchain's LeakSanitizer crashes scanning the dynamic thread-local storage of
-# the system's OpenGL driver, and without that scan it reports SDL's
-# thread-local blocks as leaks. The headless suite and the fuzzer check the
-# game's and the platform's own memory for leaks; every other check stays on.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# In a sanitizer build the leak check at exit stays on; only what the system's
+# own libraries keep is suppressed.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
 # Starts the game in a fresh folder with the instructions; extra arguments are
 # arguments for env (NAME=VALUE, -u NAME).
