@@ -9,7 +9,7 @@ play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-de
 web_packages=(cmake ninja-build g++ zlib1g-dev hershey-fonts-data console-setup-linux
               emscripten python3)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-               clang libclang-rt-14-dev libfuzzer-14-dev
+               clang clang-format libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3
                emscripten chromium)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
-# the release build, the sanitizer build, the fuzzer for a fixed budget and
-# the browser build in Chromium.
+# the formatting check, the release build (warnings as errors) with the desktop
+# tests under Xvfb, the sanitizer build, the fuzzer for a fixed budget and the
+# browser build in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,11 @@ ctest_preset() {
         ctest --preset "$1" -j "$jobs"
 }
 
+formatting() {
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+}
+
+suite "formatting" formatting
 suite "release build and tests" ctest_preset ci-release
 suite "sanitizer build and tests" ctest_preset ci-sanitize
 if [ -x tools/fuzz.sh ]; then
