@@ -66,17 +66,68 @@ class ellipse_rows {
     i64 xradius_, yradius_;
 };
 
-// One row of the shape: fill across the whole width, then the outline from
-// |dx| = inner to outer on each side; a row with inner 0 is outline throughout.
+// Walks one of the half-widths down the rows. Rows are visited at growing
+// distance from the centre, where the width can only shrink, so a row costs a
+// comparison or two instead of a square root.
+class width_walker {
+  public:
+    enum class kind { fill, outline };
+    width_walker(const ellipse_rows &rows, kind which, i64 xradius, i64 yradius, i64 dy)
+        : which_(which), xradius_(xradius), yradius_(yradius),
+          width_(which == kind::fill ? rows.fill_width(dy) : rows.outline_width(dy)) {}
+
+    // The half-width at distance dy, which is never less than at the last call.
+    i64 at(i64 dy) {
+        if (dy > yradius_) {
+            return width_ = -1;
+        }
+        while (width_ >= 0 && !inside(width_, dy)) {
+            --width_;
+        }
+        return width_;
+    }
+
+  private:
+    bool inside(i64 dx, i64 dy) const {
+        const u64 x = static_cast<u64>(dx), d = static_cast<u64>(dy);
+        if (which_ == kind::fill) {
+            const u64 a = static_cast<u64>(2 * xradius_ + 1),
+                      b = static_cast<u64>(2 * yradius_ + 1);
+            return 4 * x * x * b * b <= a * a * (b * b - 4 * d * d);
+        }
+        if (yradius_ == 0) {
+            return dx <= xradius_;
+        }
+        const u64 rx = static_cast<u64>(xradius_), ry = static_cast<u64>(yradius_);
+        return x * x * ry * ry <= rx * rx * (ry * ry - d * d);
+    }
+
+    kind which_;
+    i64 xradius_, yradius_;
+    i64 width_;
+};
+
+// Pixels x1..x2 of row y, nothing when x1 > x2.
+void span(framebuffer &fb, i64 y, i64 x1, i64 x2, std::uint8_t colour) {
+    if (x1 <= x2) {
+        draw_span(fb, y, x1, x2, colour);
+    }
+}
+
+// One row of the shape, each pixel written once: the fringe of fill outside the
+// outline, the outline from |dx| = inner to outer on each side, the fill between;
+// a row with inner 0 is outline throughout.
 void draw_row(framebuffer &fb, i64 x, i64 y, i64 fill_width, i64 inner, i64 outer,
               std::uint8_t outline, std::uint8_t fill) {
-    draw_span(fb, y, x - fill_width, x + fill_width, fill);
+    span(fb, y, x - fill_width, x - outer - 1, fill);
+    span(fb, y, x + outer + 1, x + fill_width, fill);
     if (inner <= 0) {
-        draw_span(fb, y, x - outer, x + outer, outline);
+        span(fb, y, x - outer, x + outer, outline);
         return;
     }
-    draw_span(fb, y, x - outer, x - inner, outline);
-    draw_span(fb, y, x + inner, x + outer, outline);
+    span(fb, y, x - outer, x - inner, outline);
+    span(fb, y, x + inner, x + outer, outline);
+    span(fb, y, x - inner + 1, x + inner - 1, fill);
 }
 
 } // namespace
@@ -100,18 +151,23 @@ void draw_filled_ellipse(framebuffer &fb, int x, int y, int xradius, int yradius
     };
     include(i64{y} - (SCREEN_HEIGHT - 1), y);
     include(-i64{y}, SCREEN_HEIGHT - 1 - i64{y});
-    i64 outer = rows.outline_width(nearest);
+    if (nearest > farthest) {
+        return;
+    }
+    using kind = width_walker::kind;
+    width_walker fill_widths(rows, kind::fill, rx, ry, nearest);
+    width_walker outline_widths(rows, kind::outline, rx, ry, nearest);
+    width_walker next_outline_widths(rows, kind::outline, rx, ry, nearest + 1);
     for (i64 d = nearest; d <= farthest; ++d) {
         // The outline is the edge of the exact ellipse: the pixels with a
         // neighbour outside it, beside them or on the next row away from the centre.
-        const i64 next_outer = rows.outline_width(d + 1);
-        const i64 inner = std::min(next_outer + 1, outer);
-        const i64 fill_width = rows.fill_width(d);
+        const i64 outer = outline_widths.at(d);
+        const i64 inner = std::min(next_outline_widths.at(d + 1) + 1, outer);
+        const i64 fill_width = fill_widths.at(d);
         draw_row(fb, x, y - d, fill_width, inner, outer, outline, fill);
         if (d != 0) {
             draw_row(fb, x, y + d, fill_width, inner, outer, outline, fill);
         }
-        outer = next_outer;
     }
 }
 
