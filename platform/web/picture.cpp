@@ -1,6 +1,7 @@
 // Presenting the screen: palette indices to RGBA pixels on the heap, which the
 // page's canvas takes whole with putImageData.
 #include "platform/framebuffer.h"
+#include "platform/palette.h"
 #include "web_backend.h"
 
 #include <emscripten.h>
@@ -40,9 +41,7 @@ void present_if_changed() {
     if (!shown.changed) {
         return;
     }
-    for (std::size_t i = 0; i < picture.size(); ++i) {
-        picture[i] = RGBA[shown.pixels[i] & 0x0F];
-    }
+    convert_palette(shown, RGBA, picture.data());
     shown.changed = false;
     put_picture(reinterpret_cast<const std::uint8_t *>(picture.data()), SCREEN_WIDTH,
                 SCREEN_HEIGHT);
