@@ -8,6 +8,10 @@
 #include <cstring>
 #include <list>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pc {
 
 struct FILE {
@@ -43,6 +47,25 @@ int next_character(FILE &file) {
     return c;
 }
 
+// Opens `name` for reading only when it is a plain file: a pipe would block the
+// game before its first line, and a directory or a device has no lines to show.
+std::FILE *open_plain_file(const char *name) {
+    const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::FILE *stream = ::fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        ::close(descriptor);
+    }
+    return stream;
+}
+
 } // namespace
 
 void close_all_files() {
@@ -53,7 +76,7 @@ void close_all_files() {
 }
 
 FILE *fopen(const char *name, const char *mode) {
-    std::FILE *stream = std::strcmp(mode, "r") == 0 ? std::fopen(name, "rb") : nullptr;
+    std::FILE *stream = std::strcmp(mode, "r") == 0 ? open_plain_file(name) : nullptr;
     if (tracing()) {
         trace_line("fopen").text(name).text(mode).word(stream != nullptr ? "ok" : "fail");
     }

@@ -34,6 +34,9 @@ void headless_backend::wait(int milliseconds) {
 }
 
 void headless_backend::tone(int hertz) {
+    if (!recording_tones_) {
+        return;
+    }
     if (tones_.empty() ? hertz != 0 : tones_.back().hertz != hertz) {
         tones_.push_back({elapsed_ms_, hertz});
     }

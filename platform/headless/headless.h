@@ -1,5 +1,5 @@
 // The headless back end: keys from a script, a virtual clock, tones recorded
-// instead of played. It runs the game for the harness, the tests and the tools.
+// (when asked) instead of played. It runs the game for the harness, the tests and the tools.
 #pragma once
 
 #include "platform/backend.h"
@@ -29,6 +29,10 @@ class headless_backend final : public backend {
     // Called each time the game waits for a key, before the key is taken.
     void on_key_wait(std::function<void()> callback) { key_wait_ = std::move(callback); }
 
+    // Keeps every tone change from now on, for tests that check the sound;
+    // off by default, so a long run does not grow.
+    void record_tones() { recording_tones_ = true; }
+
     bool keys_ran_out() const { return keys_ran_out_; }
     long elapsed_ms() const { return elapsed_ms_; }
     const std::vector<tone_event> &tones() const { return tones_; }
@@ -38,6 +42,7 @@ class headless_backend final : public backend {
     std::optional<long> time_value_;
     std::function<void()> key_wait_;
     bool keys_ran_out_ = false;
+    bool recording_tones_ = false;
     long elapsed_ms_ = 0;
     std::vector<tone_event> tones_;
 };

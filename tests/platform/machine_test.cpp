@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,7 @@ TEST(Headless, GetchTakesTheScriptInOrderThenEndsTheRun) {
 
 TEST(Headless, DelayAdvancesTheVirtualClockAndTonesAreRecorded) {
     pc::headless_backend machine("", 42L);
+    machine.record_tones();
     long seconds = 0;
     pc::run_headless(
         [&] {
@@ -144,16 +147,19 @@ TEST(InstructionsFile, PiecesAsTheGameReadsThem) {
     }
 }
 
-TEST(InstructionsFile, MissingFileAndDirectory) {
-    EXPECT_EQ(pc::fopen("no-such-file-here.txt", "r"), nullptr);
-    // A directory may open, but reading it ends at once instead of looping.
-    pc::FILE *directory = pc::fopen(std::filesystem::temp_directory_path().string().c_str(), "r");
-    if (directory != nullptr) {
-        char buffer[80];
-        EXPECT_EQ(pc::fgets(buffer, sizeof buffer, directory), nullptr);
-        EXPECT_TRUE(pc::feof(directory));
-        pc::fclose(directory);
+TEST(InstructionsFile, OnlyAPlainFileOpens) {
+    const auto folder = std::filesystem::temp_directory_path() / "skyhurlers-not-plain";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A pipe without a writer would block the game for ever; a directory and a
+    // device have no lines to show. All three count as not found.
+    for (const std::string &name :
+         {std::string("no-such-file-here.txt"), folder.string(), pipe, std::string("/dev/zero")}) {
+        EXPECT_EQ(pc::fopen(name.c_str(), "r"), nullptr) << name;
     }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
