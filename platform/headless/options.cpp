@@ -1,6 +1,7 @@
 // The harness's command line: options with their values, the escapes of
 // --keys, and the combinations that make no sense.
 #include "options.h"
+#include "hex_digit.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,19 +9,6 @@
 namespace pc {
 
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool parse_time(const std::string &text, long &value) {
     const bool starts_well =

@@ -1,6 +1,7 @@
 // Trace lines back into calls: each line is checked against the shape of its
 // call (numbers, quoted strings, bare words) before anything is drawn.
 #include "replay.h"
+#include "hex_digit.h"
 
 #include "platform/framebuffer.h"
 #include "platform/internal.h"
@@ -63,19 +64,6 @@ const call_shape *find_shape(std::string_view name) {
         }
     }
     return nullptr;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool is_lower_word(std::string_view token) {
