@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pc {
 
@@ -107,27 +108,35 @@ class width_walker {
     i64 width_;
 };
 
-// Pixels x1..x2 of row y, nothing when x1 > x2.
-void span(framebuffer &fb, i64 y, i64 x1, i64 x2, std::uint8_t colour) {
-    if (x1 <= x2) {
-        draw_span(fb, y, x1, x2, colour);
+// Columns from..to of `line` in `colour`, clipped to low..high.
+void paint(std::uint8_t *line, i64 from, i64 to, i64 low, i64 high, std::uint8_t colour) {
+    from = std::max(from, low);
+    to = std::min(to, high);
+    if (from <= to) {
+        std::memset(line + from, colour, static_cast<std::size_t>(to - from + 1));
     }
 }
 
 // One row of the shape, each pixel written once: the fringe of fill outside the
 // outline, the outline from |dx| = inner to outer on each side, the fill between;
-// a row with inner 0 is outline throughout.
+// a row with inner 0 is outline throughout. The row is clipped once.
 void draw_row(framebuffer &fb, i64 x, i64 y, i64 fill_width, i64 inner, i64 outer,
               std::uint8_t outline, std::uint8_t fill) {
-    span(fb, y, x - fill_width, x - outer - 1, fill);
-    span(fb, y, x + outer + 1, x + fill_width, fill);
-    if (inner <= 0) {
-        span(fb, y, x - outer, x + outer, outline);
+    const i64 low = std::max<i64>(x - fill_width, 0);
+    const i64 high = std::min<i64>(x + fill_width, SCREEN_WIDTH - 1);
+    if (y < 0 || y >= SCREEN_HEIGHT || low > high) {
         return;
     }
-    span(fb, y, x - outer, x - inner, outline);
-    span(fb, y, x + inner, x + outer, outline);
-    span(fb, y, x - inner + 1, x + inner - 1, fill);
+    std::uint8_t *line = fb.row(static_cast<int>(y));
+    paint(line, x - fill_width, x - outer - 1, low, high, fill);
+    paint(line, x + outer + 1, x + fill_width, low, high, fill);
+    if (inner <= 0) {
+        paint(line, x - outer, x + outer, low, high, outline);
+        return;
+    }
+    paint(line, x - outer, x - inner, low, high, outline);
+    paint(line, x + inner, x + outer, low, high, outline);
+    paint(line, x - inner + 1, x + inner - 1, low, high, fill);
 }
 
 } // namespace
