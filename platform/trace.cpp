@@ -13,29 +13,71 @@ bool enabled = false;
 
 namespace {
 
-std::string pending;       // lines not yet written to the file
+// Lines are gathered in a fixed buffer and handed on in large pieces: to the
+// file, or to `kept` when the trace stays in memory.
+constexpr std::size_t STAGE_SIZE = 1 << 16;
+char stage[STAGE_SIZE];
+std::size_t staged = 0;
+std::string kept;          // the trace so far, when it stays in memory
 std::FILE *sink = nullptr; // null: the lines stay in memory
-constexpr std::size_t FLUSH_SIZE = 1 << 16;
+
+void hand_on(const char *bytes, std::size_t count) {
+    if (sink != nullptr) {
+        std::fwrite(bytes, 1, count, sink);
+    } else {
+        kept.append(bytes, count);
+    }
+}
+
+void drain() {
+    hand_on(stage, staged);
+    staged = 0;
+}
+
+// Room for `count` more bytes in the stage, or false when they can never fit.
+bool make_room(std::size_t count) {
+    if (staged + count > STAGE_SIZE) {
+        drain();
+    }
+    return count <= STAGE_SIZE;
+}
+
+void put(const char *bytes, std::size_t count) {
+    if (make_room(count)) {
+        std::memcpy(stage + staged, bytes, count);
+        staged += count;
+    } else {
+        hand_on(bytes, count);
+    }
+}
+
+void put(char c) {
+    if (staged == STAGE_SIZE) {
+        drain();
+    }
+    stage[staged++] = c;
+}
 
 } // namespace
 
 void trace_to_file(std::FILE *file) {
-    pending.clear();
+    staged = 0;
+    kept.clear();
     sink = file;
     trace_detail::enabled = true;
 }
 
 void trace_to_memory() {
-    pending.clear();
+    staged = 0;
+    kept.clear();
     sink = nullptr;
     trace_detail::enabled = true;
 }
 
 void trace_flush() {
-    if (sink != nullptr && !pending.empty()) {
-        std::fwrite(pending.data(), 1, pending.size(), sink);
+    drain();
+    if (sink != nullptr) {
         std::fflush(sink);
-        pending.clear();
     }
 }
 
@@ -45,7 +87,12 @@ void trace_off() {
     trace_detail::enabled = false;
 }
 
-const std::string &traced_text() { return pending; }
+const std::string &traced_text() {
+    if (sink == nullptr) {
+        drain();
+    }
+    return kept;
+}
 
 namespace {
 
@@ -97,25 +144,24 @@ void append_quoted(std::string &out, const char *bytes, std::size_t count) {
     out += '"';
 }
 
-trace_line::trace_line(const char *name) { pending += name; }
+trace_line::trace_line(const char *name) { put(name, std::strlen(name)); }
 
-trace_line::~trace_line() {
-    pending += '\n';
-    if (sink != nullptr && pending.size() >= FLUSH_SIZE) {
-        trace_flush();
-    }
-}
+trace_line::~trace_line() { put('\n'); }
 
 trace_line &trace_line::number(long value) {
-    char digits[24] = {' '};
-    const auto end = std::to_chars(digits + 1, digits + sizeof digits, value).ptr;
-    pending.append(digits, static_cast<std::size_t>(end - digits));
+    constexpr std::size_t LONGEST = 21; // a space, a sign and 19 digits
+    make_room(LONGEST);
+    stage[staged] = ' ';
+    char *end = std::to_chars(stage + staged + 1, stage + staged + LONGEST, value).ptr;
+    staged = static_cast<std::size_t>(end - stage);
     return *this;
 }
 
 trace_line &trace_line::text(const char *bytes, std::size_t count) {
-    pending += ' ';
-    append_quoted(pending, bytes, count);
+    std::string quoted(" ");
+    quoted.reserve(count + 3);
+    append_quoted(quoted, bytes, count);
+    put(quoted.data(), quoted.size());
     return *this;
 }
 
@@ -124,8 +170,8 @@ trace_line &trace_line::text(const char *zero_terminated) {
 }
 
 trace_line &trace_line::word(const char *bare) {
-    pending += ' ';
-    pending += bare;
+    put(' ');
+    put(bare, std::strlen(bare));
     return *this;
 }
 
