@@ -1,9 +1,10 @@
 // Whole runs of skyhurlers-headless: the trace on standard output ending in
 // the reason the run ended, keys delivered in order, numbered snapshots, and
 // a replay of the recorded trace giving back the same picture.
-#include "harness_process.h"
 #include "platform/headless/png.h"
 #include "platform/headless/replay.h"
+#include "support/child_process.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@
 
 namespace {
 
-using harness_test::read_whole_file;
-using harness_test::run_headless_binary;
-using harness_test::split_lines;
+using test_support::read_whole_file;
+using test_support::run_headless_binary;
+using test_support::split_lines;
 
 std::vector<std::string> lines_named(const std::vector<std::string> &lines,
                                      const std::string &name) {
@@ -38,8 +39,8 @@ void expect_screen_picture(const std::filesystem::path &path, pc::png_picture &p
 }
 
 TEST(HarnessRun, NoKeysEndsWithEndKeysOnStandardOutputAndAScreenshot) {
-    harness_test::scratch_directory dir;
-    const harness_test::run_result result = run_headless_binary(
+    test_support::scratch_directory dir;
+    const test_support::child_result result = run_headless_binary(
         {"--time", "1", "--keys", "", "--trace", "-", "--screenshot", "t.png"}, dir.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -66,13 +67,13 @@ struct keys_case {
 class HarnessKeys : public testing::TestWithParam<keys_case> {};
 
 TEST_P(HarnessKeys, ReachTheGameInOrder) {
-    harness_test::scratch_directory dir;
+    test_support::scratch_directory dir;
     if (!GetParam().key_file_bytes.empty()) {
-        harness_test::write_whole_file(dir.path() / "keys.bin", GetParam().key_file_bytes);
+        test_support::write_whole_file(dir.path() / "keys.bin", GetParam().key_file_bytes);
     }
     std::vector<std::string> arguments = GetParam().arguments;
     arguments.insert(arguments.end(), {"--time", "1", "--trace", "run.trace"});
-    const harness_test::run_result result = run_headless_binary(arguments, dir.path());
+    const test_support::child_result result = run_headless_binary(arguments, dir.path());
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = split_lines(read_whole_file(dir.path() / "run.trace"));
     ASSERT_FALSE(lines.empty());
@@ -97,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     keys_case{{"--keys-file", "keys.bin"}, "\0\xff\r a"s, {0, 255, 13, 32, 97}}));
 
 TEST(HarnessRun, SnapshotsAreNumberedOnePerKeyWaitIncludingTheLast) {
-    harness_test::scratch_directory dir;
-    const harness_test::run_result result =
+    test_support::scratch_directory dir;
+    const test_support::child_result result =
         run_headless_binary({"--time", "1", "--keys", R"(n\r)", "--trace", "run.trace", "--snap",
                              "snaps/deep", "--screenshot", "end.png"},
                             dir.path());
@@ -131,13 +132,13 @@ TEST(HarnessRun, SnapshotsAreNumberedOnePerKeyWaitIncludingTheLast) {
 }
 
 TEST(HarnessRun, ReplayingTheRecordedTraceGivesTheSamePictureAndDrawingCalls) {
-    harness_test::scratch_directory dir;
-    const harness_test::run_result recorded =
+    test_support::scratch_directory dir;
+    const test_support::child_result recorded =
         run_headless_binary({"--time", "1994", "--keys", R"(xnAda\rBob\r)", "--trace", "run.trace",
                              "--screenshot", "run.png"},
                             dir.path());
     ASSERT_EQ(recorded.status, 0) << recorded.err;
-    const harness_test::run_result replayed = run_headless_binary(
+    const test_support::child_result replayed = run_headless_binary(
         {"--replay", "run.trace", "--screenshot", "replay.png", "--trace", "replay.trace"},
         dir.path());
     ASSERT_EQ(replayed.status, 0) << replayed.err;

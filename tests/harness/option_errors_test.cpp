@@ -1,6 +1,7 @@
 // Every bad command line and unusable file gives one line on standard error
 // and status 2, before the game draws anything.
-#include "harness_process.h"
+#include "support/child_process.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-using harness_test::run_headless_binary;
+using test_support::run_headless_binary;
 
 struct error_case {
     std::vector<std::string> arguments;
@@ -19,14 +20,14 @@ struct error_case {
 class HarnessErrors : public testing::TestWithParam<error_case> {};
 
 TEST_P(HarnessErrors, GiveOneLineOnStandardErrorAndStatusTwo) {
-    harness_test::scratch_directory dir;
-    harness_test::write_whole_file(dir.path() / "file.txt", "not a directory\n");
-    harness_test::write_whole_file(dir.path() / "bad.trace", "initgraph 0 \"\"\nsetcolor x\n");
+    test_support::scratch_directory dir;
+    test_support::write_whole_file(dir.path() / "file.txt", "not a directory\n");
+    test_support::write_whole_file(dir.path() / "bad.trace", "initgraph 0 \"\"\nsetcolor x\n");
 
-    const harness_test::run_result result = run_headless_binary(GetParam().arguments, dir.path());
+    const test_support::child_result result = run_headless_binary(GetParam().arguments, dir.path());
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    const std::vector<std::string> lines = harness_test::split_lines(result.err);
+    const std::vector<std::string> lines = test_support::split_lines(result.err);
     ASSERT_EQ(lines.size(), 1u) << result.err;
     EXPECT_EQ(result.err.back(), '\n');
     EXPECT_EQ(lines[0].rfind("skyhurlers-headless: ", 0), 0u) << lines[0];
@@ -60,17 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
                     error_case{{"--replay", "bad.trace"}, "line 2"}));
 
 TEST(HarnessErrors, OutputsAreCheckedBeforeTheGameRuns) {
-    harness_test::scratch_directory dir;
-    const harness_test::run_result result = run_headless_binary(
+    test_support::scratch_directory dir;
+    const test_support::child_result result = run_headless_binary(
         {"--time", "1", "--keys", "", "--trace", "t.txt", "--screenshot", "no/dir/t.png"},
         dir.path());
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(harness_test::read_whole_file(dir.path() / "t.txt"), "");
+    EXPECT_EQ(test_support::read_whole_file(dir.path() / "t.txt"), "");
 }
 
 TEST(HarnessHelp, PrintsTheUsageAndSucceeds) {
-    harness_test::scratch_directory dir;
-    const harness_test::run_result result = run_headless_binary({"--help"}, dir.path());
+    test_support::scratch_directory dir;
+    const test_support::child_result result = run_headless_binary({"--help"}, dir.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("--keys-file"), std::string::npos);
     EXPECT_NE(result.out.find("--replay"), std::string::npos);

@@ -1,8 +1,8 @@
 // Pictures of the screen: a palette PNG of the right size whose every pixel
 // reads back as the colour that was drawn.
-#include "harness_process.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/png.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 std::uint8_t colour_at(int x, int y) { return static_cast<std::uint8_t>((x / 7 + y / 5 * 3) % 16); }
 
 TEST(Png, AllSixteenColoursReadBackExactly) {
-    harness_test::scratch_directory dir;
+    test_support::scratch_directory dir;
     pc::framebuffer fb;
     for (int y = 0; y < pc::SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < pc::SCREEN_WIDTH; ++x) {
@@ -50,13 +50,13 @@ TEST(Png, AllSixteenColoursReadBackExactly) {
 }
 
 TEST(Png, AnUnwritablePathAndAJunkFileAreReported) {
-    harness_test::scratch_directory dir;
+    test_support::scratch_directory dir;
     pc::framebuffer fb;
     std::string error;
     EXPECT_FALSE(pc::write_png((dir.path() / "no" / "x.png").string(), fb, error));
     EXPECT_NE(error.find("x.png"), std::string::npos);
 
-    harness_test::write_whole_file(dir.path() / "junk.png", "not a picture");
+    test_support::write_whole_file(dir.path() / "junk.png", "not a picture");
     pc::png_picture picture;
     error.clear();
     EXPECT_FALSE(pc::read_png((dir.path() / "junk.png").string(), picture, error));

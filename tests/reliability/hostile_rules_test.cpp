@@ -3,7 +3,7 @@
 #include "fuzz/play_keys.h"
 #include "platform/framebuffer.h"
 #include "platform/trace.h"
-#include "scratch_place.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using reliability::scratch_place;
+using test_support::scratch_directory;
 
 const std::string FIRST_NAME_PROMPT =
     "printf \"Please tell me your name (I suggest 'Mr. Brambley'): \"";
@@ -34,7 +34,7 @@ std::string pager_keys(int enters) {
 }
 
 // Plays those keys in `place` and gives back the trace.
-std::string play_with_trace(scratch_place &place, const std::string &keys) {
+std::string play_with_trace(scratch_directory &place, const std::string &keys) {
     place.enter();
     pc::trace_to_memory();
     play_keys(reinterpret_cast<const std::uint8_t *>(keys.data()), keys.size());
@@ -70,7 +70,7 @@ struct hostile_case {
 };
 
 void write(const std::filesystem::path &rules, const std::string &bytes) {
-    reliability::write_file(rules, bytes);
+    test_support::write_whole_file(rules, bytes);
 }
 
 const hostile_case CASES[] = {
@@ -106,7 +106,7 @@ void PrintTo(const hostile_case &file, std::ostream *out) { *out << file.name; }
 class HostileRules : public testing::TestWithParam<hostile_case> {};
 
 TEST_P(HostileRules, IsShownOrRefusedAndTheDialogueGoesOn) {
-    scratch_place place;
+    scratch_directory place;
     GetParam().make(place.path() / "rules.txt");
     const std::string trace = play_with_trace(place, pager_keys(1000));
 
@@ -149,8 +149,8 @@ bool cell_has_ink(int column, int row) {
 }
 
 TEST(HostileRules, AMegabyteLineFillsItsFirstPageAboveThePrompt) {
-    scratch_place place;
-    reliability::write_file(place.path() / "rules.txt", megabyte_line());
+    scratch_directory place;
+    test_support::write_whole_file(place.path() / "rules.txt", megabyte_line());
     // The keys run out at the first page's ENTER: the screen is that page.
     play_with_trace(place, pager_keys(0).substr(0, 4));
 
@@ -171,7 +171,7 @@ TEST(HostileRules, AMegabyteLineFillsItsFirstPageAboveThePrompt) {
 
 // Plays in a child process as the unprivileged user "nobody" (65534) when the
 // tests run as root, for whom no file is unreadable; returns the trace.
-std::string play_as_nobody(scratch_place &place, const std::string &keys) {
+std::string play_as_nobody(scratch_directory &place, const std::string &keys) {
     int channel[2];
     if (::pipe(channel) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -202,9 +202,9 @@ std::string play_as_nobody(scratch_place &place, const std::string &keys) {
 }
 
 TEST(HostileRules, AFileThatCannotBeReadIsRefusedWithTheMessage) {
-    scratch_place place;
+    scratch_directory place;
     const std::filesystem::path rules = place.path() / "rules.txt";
-    reliability::write_file(rules, "secret\n");
+    test_support::write_whole_file(rules, "secret\n");
     ASSERT_EQ(chmod(rules.c_str(), 0), 0);
     std::string trace;
     if (geteuid() == 0) {

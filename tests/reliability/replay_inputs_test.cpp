@@ -3,7 +3,7 @@
 // player: each must end without a sanitizer report and without a flight
 // longer than the frame cap; the seeds must play the game to its end.
 #include "fuzz/play_keys.h"
-#include "scratch_place.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using reliability::read_file;
+using test_support::read_whole_file;
 
 std::vector<std::filesystem::path> inputs_in(const char *folder) {
     std::vector<std::filesystem::path> found;
@@ -52,9 +52,9 @@ std::string test_name(const testing::TestParamInfo<std::filesystem::path> &info)
 class ReplayInput : public testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ReplayInput, PlaysToItsEndWithinTheFrameCap) {
-    const std::string bytes = read_file(GetParam());
-    reliability::scratch_place place;
-    std::filesystem::copy_file(reliability::repository_rules(), place.path() / "rules.txt");
+    const std::string bytes = read_whole_file(GetParam());
+    test_support::scratch_directory place;
+    std::filesystem::copy_file(test_support::repository_rules(), place.path() / "rules.txt");
     place.enter();
 
     const play_result result =

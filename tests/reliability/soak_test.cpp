@@ -1,8 +1,8 @@
 // Two hundred matches in a row through the harness binary: the memory stays
 // flat, and every match ends with scores that add up to its falls that ended
 // in a hit.
-#include "child_run.h"
-#include "scratch_place.h"
+#include "support/child_process.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +42,16 @@ std::string sanitizer_settings() {
 }
 
 struct soak_run {
-    reliability::child_result child;
+    test_support::child_result child;
     std::filesystem::path trace;
 };
 
-soak_run play_matches(const reliability::scratch_place &place, int matches) {
+soak_run play_matches(const test_support::scratch_directory &place, int matches) {
     const std::string name = std::to_string(matches);
-    reliability::write_file(place.path() / ("keys" + name), soak_keys(matches));
+    test_support::write_whole_file(place.path() / ("keys" + name), soak_keys(matches));
     soak_run run;
     run.trace = place.path() / ("trace" + name);
-    run.child = reliability::run_harness(
+    run.child = test_support::run_headless_binary(
         {"--time", "3", "--keys-file", "keys" + name, "--trace", run.trace.string()}, place.path(),
         {sanitizer_settings()});
     return run;
@@ -97,7 +97,7 @@ match_tally tally_matches(const std::filesystem::path &trace) {
 }
 
 TEST(Soak, TwoHundredMatchesKeepMemoryFlatAndEveryScoreAddsUp) {
-    reliability::scratch_place place;
+    test_support::scratch_directory place;
     const soak_run ten = play_matches(place, 10);
     const soak_run many = play_matches(place, 200);
 
