@@ -5,6 +5,14 @@
 # Usage: close_test.sh SKYHURLERS RULES_FILE
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 
+# Half a second, as a player sees it. A sanitizer build also checks the whole
+# heap for leaks on its way out, which alone can take that long on a small
+# machine: there the bound only catches a game that hangs on.
+limit_ms=500
+if ldd "$game_binary" | grep -q libasan; then
+    limit_ms=2000
+fi
+
 setup='xnAda\rBob\r 10\r0\r0\r1\r '
 # name|keys|what to wait for|how to end
 cases=(
@@ -66,7 +74,7 @@ for entry in "${cases[@]}"; do
     fi
     wait_for_end "$asked" 10
     [ "$end_status" = 0 ] || fail "$name: status $end_status"
-    [ "$end_ms" -le 500 ] || fail "$name: the game took $end_ms ms to end"
+    [ "$end_ms" -le "$limit_ms" ] || fail "$name: the game took $end_ms ms to end"
     [ ! -s "$work/run/stderr" ] || fail "$name: it wrote: $(cat "$work/run/stderr")"
     echo "ok: $name ($how): ended in $end_ms ms"
 done
