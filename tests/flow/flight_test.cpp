@@ -11,6 +11,20 @@
 
 namespace {
 
+// A flat field on row 300 with the left launcher standing on it.
+struct flat_field {
+    int16 ground[FIELD_WIDTH];
+    launcher player;
+
+    flat_field() {
+        for (int16 &row : ground) {
+            row = 300;
+        }
+        player.setparams(BLUE, 1);
+        player.putposition(18, 300);
+    }
+};
+
 TEST(Shoot, FramesAndLauncherRepairs) {
     struct Case {
         const char *what;
@@ -26,16 +40,10 @@ TEST(Shoot, FramesAndLauncherRepairs) {
          FLIGHT_FRAME_LIMIT, 8},
     };
     for (const Case &c : cases) {
-        int16 ground[FIELD_WIDTH];
-        for (int16 &row : ground) {
-            row = 300;
-        }
-        launcher player;
-        player.setparams(BLUE, 1);
-        player.putposition(18, 300);
+        flat_field field;
         ball shot(c.x, c.y, c.speed, 0.0, DARKGRAY);
         const auto run = flow_test::run_traced(
-            [&] { Shoot(&shot, c.gravity, c.drag, 0.0f, ground, &player); }, "");
+            [&] { Shoot(&shot, c.gravity, c.drag, 0.0f, field.ground, &field.player); }, "");
         EXPECT_EQ(run.end, pc::run_end::returned) << c.what;
         EXPECT_EQ(shot.dead, 1) << c.what;
         EXPECT_EQ(flow_test::count_prefix(run.lines, "delay 15"), c.frames) << c.what;
@@ -45,16 +53,10 @@ TEST(Shoot, FramesAndLauncherRepairs) {
 }
 
 TEST(Shoot, TheCappedBallIsErasedOnceMore) {
-    int16 ground[FIELD_WIDTH];
-    for (int16 &row : ground) {
-        row = 300;
-    }
-    launcher player;
-    player.setparams(BLUE, 1);
-    player.putposition(18, 300);
+    flat_field field;
     ball shot(300, 200, 0.0, 0.0, DARKGRAY);
-    const auto run =
-        flow_test::run_traced([&] { Shoot(&shot, 0.0f, 0.0f, 0.0f, ground, &player); }, "");
+    const auto run = flow_test::run_traced(
+        [&] { Shoot(&shot, 0.0f, 0.0f, 0.0f, field.ground, &field.player); }, "");
     // Every frame erases and draws the body; the cap erases it a last time.
     EXPECT_EQ(flow_test::count_prefix(run.lines, "fillellipse 300 200 4 4"),
               2 * FLIGHT_FRAME_LIMIT + 1);
