@@ -1,0 +1,82 @@
+// Whole recorded runs of the harness, each with the hash of its trace: a change
+// to the platform, a back end or the harness that alters one byte of any trace
+// shows here. The runs and their hashes are in trace_fixture.txt, made once by
+// make_trace_fixture.py; a failing hash is a changed game, never a fixture to renew.
+#include "support/child_process.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::read_whole_file;
+using test_support::scratch_directory;
+
+struct recorded_run {
+    std::string name;
+    std::string rules; // a file in rules/, "repo" for the game's own, "-" for none
+    std::string clock;
+    std::string keys; // as --keys takes them
+    std::string hash;
+};
+
+std::filesystem::path fixture_folder() {
+    return std::filesystem::path(SKYHURLERS_SOURCE_DIR) / "tests" / "app";
+}
+
+std::vector<recorded_run> recorded_runs() {
+    std::vector<recorded_run> runs;
+    std::istringstream lines(read_whole_file(fixture_folder() / "trace_fixture.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        recorded_run run;
+        std::getline(fields, run.name, '\t');
+        std::getline(fields, run.rules, '\t');
+        std::getline(fields, run.clock, '\t');
+        std::getline(fields, run.keys, '\t');
+        std::getline(fields, run.hash, '\t');
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+std::string fnv1a64(const std::string &bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+TEST(TraceFixture, EveryRecordedRunGivesTheSameTrace) {
+    const std::vector<recorded_run> runs = recorded_runs();
+    ASSERT_GE(runs.size(), 50U);
+    for (const recorded_run &run : runs) {
+        scratch_directory place;
+        if (run.rules == "repo") {
+            std::filesystem::copy_file(test_support::repository_rules(),
+                                       place.path() / "rules.txt");
+        } else if (run.rules != "-") {
+            std::filesystem::copy_file(fixture_folder() / "rules" / (run.rules + ".txt"),
+                                       place.path() / "rules.txt");
+        }
+        const test_support::child_result result = test_support::run_headless_binary(
+            {"--time", run.clock, "--keys", run.keys, "--trace", "-"}, place.path());
+        EXPECT_EQ(result.status, 0) << run.name << ": " << result.err;
+        EXPECT_EQ(fnv1a64(result.out), run.hash) << run.name;
+    }
+}
+
+} // namespace
