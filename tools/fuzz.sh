@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the whole game: builds the libFuzzer target (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer), seeds it with the corpus and every regression
-# input, and plays inputs for a budget of seconds. Any crash, hang (an input
+# Fuzzes the whole game and the network message decoders: builds the libFuzzer
+# targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer), seeds each with
+# its corpus (the game's also with every regression input), and runs them for
+# one budget of seconds, a tenth of it for the decoders. Any crash, hang (an input
 # running longer than 10 s), leak or sanitizer report fails the run; its input
 # is copied to fuzz/artifacts-new/ to be kept as a regression case.
 #
@@ -29,33 +30,40 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSKYHURLERS_FUZZ=ON -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF \
     -DSKYHURLERS_SANITIZE=address,undefined >/dev/null
-cmake --build "$build" --target skyhurlers-fuzz
+cmake --build "$build" --target skyhurlers-fuzz skyhurlers-fuzz-net
 fuzzer=$PWD/$build/fuzz/skyhurlers-fuzz
+net_fuzzer=$PWD/$build/fuzz/skyhurlers-fuzz-net
+net_budget=$(( budget >= 10 ? budget / 10 : 1 ))
+game_budget=$(( budget > net_budget ? budget - net_budget : 1 ))
 
 # The game reads rules.txt from the current directory: run where a copy lies.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp rules.txt "$work/"
-mkdir "$work/corpus" "$work/artifacts"
+mkdir "$work/corpus" "$work/net_corpus" "$work/artifacts"
 cp fuzz/corpus/* "$work/corpus/"
+cp fuzz/net_corpus/* "$work/net_corpus/"
 find fuzz/regressions -maxdepth 1 -type f ! -name '.*' -exec cp {} "$work/corpus/" \;
 
 # Room for several matches in one input; the longest inputs still play well
 # within the timeout, since each stops after 20 minutes of game time.
-options=(-max_total_time="$budget" -timeout=10 -rss_limit_mb=2048 -max_len=1024
+options=(-timeout=10 -rss_limit_mb=2048 -max_len=1024
          -artifact_prefix="$work/artifacts/" -print_final_stats=1)
 if [ "$jobs" -gt 1 ]; then
     # Parallel processes on one shared corpus; a fault stops only its own process.
     options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
 fi
 
-echo "=== fuzzing for $budget s with $jobs job(s)"
 status=0
-(cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$fuzzer" "${options[@]}" corpus) \
-    >"$work/log" 2>&1 || status=$?
-
-grep -E '^#[0-9]+.*(DONE|cov:)' "$work/log" | tail -n 1 || true
-grep -E '^stat::' "$work/log" || true
+fuzz_for() { # seconds, fuzzer, corpus folder
+    echo "=== fuzzing $(basename "$2") for $1 s with $jobs job(s)"
+    (cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$2" -max_total_time="$1" "${options[@]}" "$3") \
+        >>"$work/log" 2>&1 || status=$?
+    grep -E '^#[0-9]+.*(DONE|cov:)' "$work/log" | tail -n 1 || true
+    grep -E '^stat::' "$work/log" | tail -n 5 || true
+}
+fuzz_for "$game_budget" "$fuzzer" corpus
+[ "$status" -ne 0 ] || fuzz_for "$net_budget" "$net_fuzzer" net_corpus
 
 faults=$(find "$work/artifacts" -type f | wc -l)
 if [ "$faults" -gt 0 ]; then

@@ -1,0 +1,33 @@
+// The libFuzzer entry for the network messages: every input is decoded as a
+// client's and as the sequencer's message. A decoder must never crash, and a
+// message it accepts must encode back to exactly the bytes it came from, so
+// no two inputs read as the same message and no field is silently trimmed.
+#include "net/protocol.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+template <typename Message>
+void check_exact(const std::optional<Message> &decoded, const std::uint8_t *data,
+                 std::size_t size) {
+    if (!decoded) {
+        return;
+    }
+    const net::bytes again = net::encode(*decoded);
+    if (again != net::bytes(data, data + size)) {
+        std::fprintf(stderr, "an accepted message of %zu bytes encodes to %zu other bytes\n", size,
+                     again.size());
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    std::string why;
+    check_exact(net::decode_client(data, size, why), data, size);
+    check_exact(net::decode_server(data, size, why), data, size);
+    return 0;
+}

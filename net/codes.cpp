@@ -1,0 +1,60 @@
+// Codes drawn from getrandom, five bits a letter, compared without early exit.
+#include "codes.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+
+namespace net {
+
+namespace {
+// Crockford's base 32: no I, L, O or U, so a code read aloud is not misheard.
+constexpr std::string_view ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+} // namespace
+
+std::string new_code() {
+    unsigned char bytes[CODE_LENGTH];
+    std::size_t have = 0;
+    while (have < sizeof bytes) {
+        const ssize_t got = getrandom(bytes + have, sizeof bytes - have, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("the system's random source failed");
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    std::string code;
+    for (const unsigned char byte : bytes) {
+        code.push_back(ALPHABET[byte & 31u]);
+    }
+    return code;
+}
+
+bool well_formed_code(std::string_view code) {
+    if (code.size() != CODE_LENGTH) {
+        return false;
+    }
+    for (const char letter : code) {
+        if (ALPHABET.find(letter) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_code(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        difference |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    }
+    return difference == 0;
+}
+
+} // namespace net

@@ -1,0 +1,96 @@
+// The messages between a client and the sequencer, and their binary form.
+// Each message is one WebSocket binary frame: a type byte, then fixed fields in
+// network byte order. Every decoder checks every field and the exact length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace net {
+
+constexpr std::uint16_t PROTOCOL_VERSION = 1;
+// Raised whenever the game's pictures for the same keys change: two clients of
+// different game versions would go out of step, so they never share a room.
+constexpr std::uint16_t GAME_VERSION = 1;
+
+constexpr std::size_t LOG_CAP = 32768;                   // keys in one room's log
+constexpr std::size_t CLIENT_MESSAGE_CAP = 64;           // the largest is a hello
+constexpr std::size_t SERVER_MESSAGE_CAP = 64 + LOG_CAP; // the largest is a welcome
+constexpr std::size_t ERROR_TEXT_CAP = 160;
+constexpr int PLAYERS_PER_ROOM = 8;
+constexpr int WATCHERS_PER_ROOM = 32;
+
+using bytes = std::vector<std::uint8_t>;
+
+enum class role : std::uint8_t { create = 0, join = 1, watch = 2 };
+
+enum class fault : std::uint8_t {
+    version_mismatch = 1,
+    wrong_code = 2,
+    room_full = 3,
+    server_full = 4,
+    desync = 5,
+    too_large = 6,
+    flood = 7,
+    malformed = 8,
+    timeout = 9,
+    log_full = 10,
+    not_a_player = 11,
+};
+constexpr std::uint8_t LAST_FAULT = 11;
+
+// ---- from a client ----
+struct hello {
+    std::uint16_t protocol = PROTOCOL_VERSION;
+    std::uint16_t game = GAME_VERSION;
+    role wanted = role::create;
+    std::string code; // empty to create a room, else a join or watch code
+};
+struct typed_key {
+    std::uint8_t code = 0;
+};
+// The client's picture, console and random state when the game waited for key `position`.
+struct digest {
+    std::uint32_t position = 0;
+    std::uint64_t hash = 0;
+};
+struct bye {};
+
+// ---- from the sequencer ----
+struct welcome {
+    role granted = role::join;     // join (a player) or watch
+    std::uint32_t clock_value = 0; // what time() returns in every copy of the game
+    std::string join_code;         // empty for a watcher
+    std::string watch_code;
+    bytes log; // every key so far
+};
+struct sequenced_key {
+    std::uint32_t position = 0; // its place in the log, from 0
+    std::uint8_t code = 0;
+};
+struct status {
+    std::uint8_t players = 0;
+    std::uint8_t watchers = 0;
+};
+struct error {
+    fault reason = fault::malformed;
+    std::string text; // printable ASCII, one line
+};
+
+using client_message = std::variant<hello, typed_key, digest, bye>;
+using server_message = std::variant<welcome, sequenced_key, status, bye, error>;
+
+bytes encode(const client_message &message);
+bytes encode(const server_message &message);
+
+// The message in `data`, or nothing with a one-line reason in `why`.
+std::optional<client_message> decode_client(const std::uint8_t *data, std::size_t size,
+                                            std::string &why);
+std::optional<server_message> decode_server(const std::uint8_t *data, std::size_t size,
+                                            std::string &why);
+
+} // namespace net

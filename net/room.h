@@ -1,0 +1,28 @@
+// One room: the clock value and codes it was made with, the ordered key log,
+// the digests reported at each key wait, and who is in it.
+#pragma once
+
+#include "net/protocol.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace net {
+
+struct room {
+    std::uint32_t clock_value = 0;
+    std::string join_code;
+    std::string watch_code;
+    bytes log;
+    // digests[p]: the first digest reported when a game waited for key p.
+    std::vector<std::optional<std::uint64_t>> digests;
+    std::vector<std::uint64_t> players;
+    std::vector<std::uint64_t> watchers;
+    long empty_since_ms = -1; // when the last client left; -1 while someone is in it
+
+    bool empty() const { return players.empty() && watchers.empty(); }
+};
+
+} // namespace net
