@@ -1,5 +1,6 @@
 // skyhurlers-headless: runs the game with scripted keys and a virtual clock,
 // writing its trace and pictures of the screen, or replays a recorded trace.
+#include "app/headless_network.h"
 #include "game/main.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
@@ -85,7 +86,7 @@ struct snapshot_failed {
     std::string reason;
 };
 
-int run(const pc::harness_options &options) {
+int run(const pc::harness_options &options, const netplay::network_options &network) {
     std::string keys;
     std::string error;
     if (options.keys) {
@@ -124,6 +125,17 @@ int run(const pc::harness_options &options) {
         if (!pc::replay_trace(std::string_view(*recorded), &error)) {
             return fail(*options.replay_path + ": " + error);
         }
+    } else if (network.room) {
+        std::optional<pc::snapshot_series> snaps;
+        if (options.snap_dir) {
+            snaps.emplace(*options.snap_dir);
+        }
+        const std::string fault = play_in_room(network, keys, snaps ? &*snaps : nullptr);
+        if (!fault.empty()) {
+            pc::trace_off();
+            std::fprintf(stderr, "skyhurlers-headless: %s\n", fault.c_str());
+            return 1;
+        }
     } else {
         pc::headless_backend machine(keys, options.time_value);
         std::optional<pc::snapshot_series> snaps;
@@ -161,15 +173,21 @@ int run(const pc::harness_options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     pc::harness_options options;
+    netplay::network_options network;
     std::string error;
-    if (!pc::parse_options(arguments, options, error)) {
+    if (!netplay::take_network_options(arguments, network, error) ||
+        !pc::parse_options(arguments, options, error)) {
         return fail(error + " (see --help)");
     }
     if (options.help) {
         std::fputs(pc::harness_usage(), stdout);
+        std::fputs(netplay::network_usage(), stdout);
         return 0;
     }
-    return run(options);
+    if (network.room && (options.replay_path || options.time_value)) {
+        return fail("a network game takes its clock from the room and plays no trace");
+    }
+    return run(options, network);
 }

@@ -2,6 +2,8 @@
 // machine, so a run is reproducible from its seed.
 #include "random.h"
 
+#include "machine_state.h"
+
 #include "pc.h"
 #include "trace.h"
 
@@ -14,6 +16,8 @@ namespace {
 std::uint32_t state = 1;
 std::function<int()> scripted;
 } // namespace
+
+std::uint32_t random_state() { return state; }
 
 void override_rand(std::function<int()> source) { scripted = std::move(source); }
 void restore_rand() { scripted = nullptr; }

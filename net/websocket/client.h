@@ -1,0 +1,40 @@
+// One client's WebSocket connection to a sequencer, on a thread of its own:
+// messages go out in order, and what arrives is handed over decoded.
+// Boost.Beast stays inside client.cpp.
+#pragma once
+
+#include "net/protocol.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace net {
+
+struct connection_handlers {
+    // Each message from the sequencer, on the connection's thread.
+    std::function<void(server_message)> message;
+    // Once, when the connection has ended or could not be made; the reason is
+    // one line, empty when this side closed it.
+    std::function<void(const std::string &reason)> ended;
+};
+
+class connection {
+  public:
+    // Starts connecting to ws://host:port/ws at once; the hello can be sent
+    // right away, it waits for the handshake.
+    connection(const std::string &host, unsigned short port, connection_handlers handlers);
+    ~connection(); // closes and waits for the thread
+    connection(const connection &) = delete;
+    connection &operator=(const connection &) = delete;
+
+    // Safe from any thread.
+    void send(const client_message &message);
+    void close();
+
+  private:
+    struct impl;
+    std::shared_ptr<impl> impl_;
+};
+
+} // namespace net

@@ -1,0 +1,42 @@
+// The sequencer on the network: one TCP port serving WebSocket connections at
+// /ws and, when given a folder, the web page's files at every other path.
+// Boost.Beast stays inside server.cpp, which alone pays its compile time.
+#pragma once
+
+#include "net/sequencer.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace net {
+
+struct server_settings {
+    std::string bind = "0.0.0.0"; // every interface, so that a friend can reach it
+    unsigned short port = 0;      // 0: any free port
+    std::optional<std::string> web_dir;
+    std::size_t connections = 4096; // open connections of every kind at once
+    long handshake_ms = 5000;       // for the HTTP request, and then for the hello
+    sequencer_limits limits;
+};
+
+class server {
+  public:
+    // Binds and listens; throws std::runtime_error with one line if it cannot.
+    explicit server(const server_settings &settings);
+    ~server();
+    server(const server &) = delete;
+    server &operator=(const server &) = delete;
+
+    unsigned short port() const;
+    // Serves until stop(); call it on one thread.
+    void run();
+    // Ends run(); safe from any thread.
+    void stop();
+
+  private:
+    struct impl;
+    std::unique_ptr<impl> impl_;
+};
+
+} // namespace net

@@ -1,0 +1,15 @@
+// A read-only look at the machine's state beyond the picture: the console's
+// cursor and the random generator. Network play compares copies of the game
+// by it; nothing here changes the machine or its trace.
+#pragma once
+
+#include "text.h"
+
+#include <cstdint>
+
+namespace pc {
+
+console_cursor console_position();
+std::uint32_t random_state();
+
+} // namespace pc
