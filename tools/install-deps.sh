@@ -4,7 +4,7 @@
 # running every test (`test`). Installs nothing that is there.
 set -euo pipefail
 
-play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev
+play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libboost-dev
                hershey-fonts-data console-setup-linux)
 web_packages=(cmake ninja-build g++ zlib1g-dev hershey-fonts-data console-setup-linux
               emscripten python3)

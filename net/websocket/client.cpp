@@ -44,6 +44,9 @@ struct connection::impl : std::enable_shared_from_this<impl> {
                                       failed.message());
                             return;
                         }
+                        beast::error_code ignored;
+                        beast::get_lowest_layer(self->ws).socket().set_option(tcp::no_delay(true),
+                                                                              ignored);
                         self->handshake();
                     });
             });

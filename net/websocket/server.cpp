@@ -103,7 +103,7 @@ struct server::impl final : outbox {
             parser_.emplace();
             parser_->header_limit(HEADER_CAP);
             parser_->body_limit(0);
-            stream_.expires_after(std::chrono::milliseconds(owner_.settings.handshake_ms));
+            stream_.expires_after(std::chrono::milliseconds(owner_.settings.limits.handshake_ms));
             http::async_read(stream_, buffer_, *parser_,
                              [self = shared_from_this()](beast::error_code error, std::size_t) {
                                  if (!error) {
@@ -146,7 +146,8 @@ struct server::impl final : outbox {
         void start(const http::request<http::empty_body> &request) {
             beast::get_lowest_layer(ws_).expires_never();
             websocket::stream_base::timeout timeouts{};
-            timeouts.handshake_timeout = std::chrono::milliseconds(owner_.settings.handshake_ms);
+            timeouts.handshake_timeout =
+                std::chrono::milliseconds(owner_.settings.limits.handshake_ms);
             timeouts.idle_timeout = std::chrono::seconds(30);
             timeouts.keep_alive_pings = true;
             ws_.set_option(timeouts);
@@ -309,6 +310,9 @@ struct server::impl final : outbox {
                 return;
             }
             if (open < settings.connections) {
+                // Each key is a frame of its own: send it now, not with the next.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 std::make_shared<http_session>(*this, std::move(socket))->start();
             }
             accept();

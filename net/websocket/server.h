@@ -16,8 +16,7 @@ struct server_settings {
     unsigned short port = 0;      // 0: any free port
     std::optional<std::string> web_dir;
     std::size_t connections = 4096; // open connections of every kind at once
-    long handshake_ms = 5000;       // for the HTTP request, and then for the hello
-    sequencer_limits limits;
+    sequencer_limits limits;        // its handshake time also bounds the HTTP request
 };
 
 class server {

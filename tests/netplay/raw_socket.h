@@ -1,0 +1,41 @@
+// A hand-made client for the hostile tests: plain TCP to a loopback port,
+// the WebSocket upgrade written out by hand, and frames of any size or content.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace netplay_test {
+
+class raw_socket {
+  public:
+    explicit raw_socket(unsigned short port); // to 127.0.0.1
+    ~raw_socket();
+    raw_socket(const raw_socket &) = delete;
+    raw_socket &operator=(const raw_socket &) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    void send_bytes(const std::string &bytes);
+    // The upgrade to a WebSocket at `path`; the HTTP status of the answer, 0 if none came.
+    int upgrade(const std::string &origin = "", const std::string &path = "/ws");
+    // One masked binary frame, as a client sends it.
+    void send_frame(const std::vector<std::uint8_t> &payload);
+    // The payload of the next data frame from the server; nothing once it
+    // closed (a close frame or the end of the stream) or `limit` passed.
+    std::optional<std::vector<std::uint8_t>> read_frame(std::chrono::milliseconds limit);
+    // True once the server has ended the connection, waiting at most `limit`.
+    bool closed_within(std::chrono::milliseconds limit);
+
+  private:
+    bool fill(std::size_t count, std::chrono::steady_clock::time_point deadline);
+
+    int fd_ = -1;
+    unsigned short port_;
+    std::string inbox_;
+    bool ended_ = false;
+};
+
+} // namespace netplay_test
