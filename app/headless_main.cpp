@@ -2,13 +2,15 @@
 // writing its trace and pictures of the screen, or replays a recorded trace.
 #include "app/headless_network.h"
 #include "game/main.h"
+#include "harness/options.h"
+#include "harness/png.h"
+#include "harness/replay.h"
+#include "harness/snapshots.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/options.h"
-#include "platform/headless/png.h"
-#include "platform/headless/replay.h"
-#include "platform/headless/snapshots.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
+#include "platform/run.h"
 #include "platform/trace.h"
 
 #include <cerrno>
@@ -86,11 +88,11 @@ struct snapshot_failed {
     std::string reason;
 };
 
-int run(const pc::harness_options &options, const netplay::network_options &network) {
+int run(const harness::harness_options &options, const netplay::network_options &network) {
     std::string keys;
     std::string error;
     if (options.keys) {
-        pc::decode_keys(*options.keys, keys, error);
+        harness::decode_keys(*options.keys, keys, error);
     } else if (options.keys_file) {
         const std::optional<std::string> bytes = read_file(*options.keys_file);
         if (!bytes) {
@@ -105,7 +107,7 @@ int run(const pc::harness_options &options, const netplay::network_options &netw
             return fail("cannot read trace " + *options.replay_path + ": " + system_reason());
         }
     }
-    if (options.snap_dir && !pc::prepare_snapshot_directory(*options.snap_dir, error)) {
+    if (options.snap_dir && !harness::prepare_snapshot_directory(*options.snap_dir, error)) {
         return fail(error);
     }
     output_file trace;
@@ -122,11 +124,11 @@ int run(const pc::harness_options &options, const netplay::network_options &netw
 
     if (recorded) {
         pc::reset_machine();
-        if (!pc::replay_trace(std::string_view(*recorded), &error)) {
+        if (!harness::replay_trace(std::string_view(*recorded), &error)) {
             return fail(*options.replay_path + ": " + error);
         }
     } else if (network.room) {
-        std::optional<pc::snapshot_series> snaps;
+        std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
         }
@@ -137,8 +139,9 @@ int run(const pc::harness_options &options, const netplay::network_options &netw
             return 1;
         }
     } else {
-        pc::headless_backend machine(keys, options.time_value);
-        std::optional<pc::snapshot_series> snaps;
+        pc::headless::script_keys script(keys);
+        pc::headless::backend machine(script, options.time_value);
+        std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
             machine.on_key_wait([&snaps] {
@@ -149,10 +152,9 @@ int run(const pc::harness_options &options, const netplay::network_options &netw
             });
         }
         try {
-            pc::run_headless([] { GameMain(); }, machine);
+            pc::run(machine, [] { GameMain(); });
         } catch (const snapshot_failed &failure) {
             pc::trace_off();
-            pc::use_backend(nullptr);
             return fail("cannot write snapshot: " + failure.reason);
         }
     }
@@ -162,7 +164,7 @@ int run(const pc::harness_options &options, const netplay::network_options &netw
         return fail("cannot write trace file " + trace.path() + ": " + system_reason());
     }
     if (screenshot.get() != nullptr) {
-        if (!pc::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
+        if (!harness::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
             return fail("cannot write screenshot " + screenshot.path() + ": " +
                         (error.empty() ? system_reason() : error));
         }
@@ -173,21 +175,23 @@ int run(const pc::harness_options &options, const netplay::network_options &netw
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    pc::harness_options options;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    harness::harness_options options;
     netplay::network_options network;
+    std::vector<cli::option> network_rows = netplay::harness_network_rows(network);
+    const std::vector<cli::option> room_rows = netplay::room_option_rows(network);
+    network_rows.insert(network_rows.end(), room_rows.begin(), room_rows.end());
     std::string error;
-    if (!netplay::take_network_options(arguments, network, error) ||
-        !pc::parse_options(arguments, options, error)) {
+    if (!harness::parse_options(arguments, options, error, network_rows) ||
+        !netplay::check_network_options(network, error)) {
         return fail(error + " (see --help)");
     }
     if (options.help) {
-        std::fputs(pc::harness_usage(), stdout);
-        std::fputs(netplay::network_usage(), stdout);
+        std::fputs(harness::harness_usage(network_rows).c_str(), stdout);
         return 0;
     }
     if (network.room && (options.replay_path || options.time_value)) {
-        return fail("a network game takes its clock from the room and plays no trace");
+        return fail("a network game takes its clock from the room and plays no trace (see --help)");
     }
     return run(options, network);
 }

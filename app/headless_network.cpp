@@ -1,20 +1,23 @@
 // Joining, typing and leaving: the room's welcome first (its clock value is
-// the game's time), then the game on the network back end, then goodbye.
+// the game's time), then the game on the headless back end with the network
+// key source, then goodbye. Snapshots start once the log is caught up with.
 #include "headless_network.h"
 
 #include "game/main.h"
-#include "netplay/network_backend.h"
+#include "netplay/network_source.h"
+#include "platform/headless/backend.h"
 #include "platform/pc.h"
-#include "platform/trace.h"
+#include "platform/run.h"
 
 #include <cstdio>
 
 namespace {
 constexpr auto WELCOME_TIME = std::chrono::seconds(10);
-}
+constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
+} // namespace
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
-                         pc::snapshot_series *snaps) {
+                         harness::snapshot_series *snaps) {
     netplay::network_keys room(*network.room);
     std::string why;
     if (!room.wait_welcome(WELCOME_TIME, why)) {
@@ -25,32 +28,27 @@ std::string play_in_room(const netplay::network_options &network, const std::str
                     static_cast<unsigned>(room.clock_value()));
         std::fflush(stdout);
     }
-    netplay::network_backend machine(room, {script, network.turn, network.of, network.stop_after});
+    netplay::shared_script_keys typing(script, network.turn, network.of, room);
+    netplay::source_limits limits;
+    limits.stop_after = network.stop_after;
+    if (!limits.stop_after && !script.empty()) {
+        limits.stop_after = script.size();
+    }
+    limits.idle_limit = IDLE_LIMIT;
+    netplay::network_source keys(room, typing, limits);
+    pc::headless::backend machine(keys, static_cast<long>(room.clock_value()));
     std::string snapshot_fault;
     if (snaps != nullptr) {
-        machine.on_live_key_wait([&] {
-            if (snapshot_fault.empty() && !snaps->take(snapshot_fault)) {
+        machine.on_key_wait([&] {
+            if (!keys.catching_up() && snapshot_fault.empty() && !snaps->take(snapshot_fault)) {
                 throw pc::quit{};
             }
         });
     }
-    pc::use_backend(&machine);
-    pc::reset_machine();
-    bool returned = true;
-    try {
-        GameMain();
-    } catch (const pc::quit &) {
-        returned = false;
-    }
-    if (pc::tracing()) {
-        pc::trace_line("end").word(returned ? "return" : "keys");
-        pc::trace_flush();
-    }
-    machine.tone(0);
-    pc::use_backend(nullptr);
+    pc::run(machine, [] { GameMain(); });
     room.leave();
     if (!snapshot_fault.empty()) {
         return "cannot write snapshot: " + snapshot_fault;
     }
-    return machine.fault();
+    return keys.fault();
 }

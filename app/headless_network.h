@@ -1,12 +1,12 @@
 // The harness as a network client: the game played on a room's keys.
 #pragma once
 
+#include "harness/snapshots.h"
 #include "netplay/network_options.h"
-#include "platform/headless/snapshots.h"
 
 #include <string>
 
 // Plays one game in the room; the keys of `script` are this side's to type
 // (its share of them). Returns why it ended early, empty if it did not.
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
-                         pc::snapshot_series *snaps);
+                         harness::snapshot_series *snaps);

@@ -1,124 +1,98 @@
-// --create HOST[:P], --join HOST[:P] CODE, --watch HOST[:P] CODE, --share I/N
-// and --stop-after N, each checked whole.
+// Each row checks its value whole: an address, a code of the right form, a
+// share I/N with I < N, a key count within the log's cap.
 #include "network_options.h"
 
 #include "net/codes.h"
-
-#include <cstdlib>
 
 namespace netplay {
 
 namespace {
 
-bool whole_number(const std::string &text, long most, long &value) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    value = std::strtol(text.c_str(), nullptr, 10);
-    return value <= most;
-}
-
-bool take_room(const std::vector<std::string> &arguments, std::size_t &at, net::role wanted,
-               network_options &options, std::string &error) {
-    const std::string &name = arguments[at];
-    const std::size_t values = wanted == net::role::create ? 1 : 2;
-    if (at + values >= arguments.size()) {
-        error = name + (values == 1 ? " needs HOST[:PORT]" : " needs HOST[:PORT] and a code");
-        return false;
-    }
-    if (options.room) {
-        error = "--create, --join and --watch: only one of them";
-        return false;
-    }
-    room_address room;
-    room.wanted = wanted;
-    if (!parse_host(arguments[at + 1], room.host, room.port, error)) {
-        return false;
-    }
-    if (values == 2) {
-        room.code = arguments[at + 2];
-        if (!net::well_formed_code(room.code)) {
-            error = name + ": '" + room.code + "' is not a room code (12 letters and digits)";
-            return false;
-        }
-    }
-    options.room = room;
-    at += values;
-    return true;
-}
-
-bool take_share(const std::string &text, network_options &options, std::string &error) {
-    const std::size_t slash = text.find('/');
-    long turn = 0;
-    long of = 0;
-    const bool read = slash != std::string::npos && whole_number(text.substr(0, slash), 64, turn) &&
-                      whole_number(text.substr(slash + 1), 64, of);
-    if (!read || of < 1 || turn >= of) {
-        error = "--share needs I/N with 0 <= I < N <= 64, not '" + text + "'";
-        return false;
-    }
-    options.turn = static_cast<int>(turn);
-    options.of = static_cast<int>(of);
-    return true;
+cli::option room_row(const char *name, net::role wanted, network_options &options) {
+    const bool with_code = wanted != net::role::create;
+    const char *help = wanted == net::role::create
+                           ? "make a room there and play in it; prints its codes"
+                       : wanted == net::role::join ? "play in the room with that join code"
+                                                   : "watch the room with that watch code";
+    return {name, with_code ? "HOST[:P] CODE" : "HOST[:P]", help,
+            [&options, name, wanted, with_code](const std::string &value, std::string &error) {
+                if (options.room) {
+                    error = "--create, --join, --watch and --host: only one of them";
+                    return false;
+                }
+                room_address room;
+                room.wanted = wanted;
+                const std::size_t space = with_code ? value.rfind(' ') : std::string::npos;
+                if (!parse_host(value.substr(0, space), room.host, room.port, error)) {
+                    error = std::string(name) + ": " + error;
+                    return false;
+                }
+                if (with_code) {
+                    room.code = value.substr(space + 1);
+                    if (!net::well_formed_code(room.code)) {
+                        error = std::string(name) + ": '" + room.code +
+                                "' is not a room code (12 letters and digits)";
+                        return false;
+                    }
+                }
+                options.room = room;
+                return true;
+            },
+            with_code ? 1 : 0};
 }
 
 } // namespace
 
-bool take_network_options(std::vector<std::string> &arguments, network_options &options,
-                          std::string &error) {
-    std::vector<std::string> rest;
-    bool shared = false;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string &name = arguments[at];
-        const bool takes_value = name == "--share" || name == "--stop-after";
-        if (takes_value && at + 1 == arguments.size()) {
-            error = name + " needs a value";
-            return false;
-        }
-        if (name == "--create" || name == "--join" || name == "--watch") {
-            const net::role wanted = name == "--create" ? net::role::create
-                                     : name == "--join" ? net::role::join
-                                                        : net::role::watch;
-            if (!take_room(arguments, at, wanted, options, error)) {
-                return false;
-            }
-        } else if (name == "--share") {
-            if (!take_share(arguments[++at], options, error)) {
-                return false;
-            }
-            shared = true;
-        } else if (name == "--stop-after") {
-            long count = 0;
-            if (!whole_number(arguments[++at], static_cast<long>(net::LOG_CAP), count)) {
-                error = "--stop-after needs a number of keys up to " + std::to_string(net::LOG_CAP);
-                return false;
-            }
-            options.stop_after = static_cast<std::size_t>(count);
-        } else {
-            rest.push_back(name);
-        }
-    }
-    if ((shared || options.stop_after) && !options.room) {
+std::vector<cli::option> room_option_rows(network_options &options) {
+    return {room_row("--join", net::role::join, options),
+            room_row("--watch", net::role::watch, options)};
+}
+
+std::vector<cli::option> harness_network_rows(network_options &options) {
+    return {
+        room_row("--create", net::role::create, options),
+        {"--share", "I/N", "type the --keys script's keys I, I+N, I+2N, ... in the room",
+         [&options](const std::string &value, std::string &error) {
+             const std::size_t slash = value.find('/');
+             long turn = 0;
+             long of = 0;
+             if (slash == std::string::npos ||
+                 !cli::whole_number("--share's N", value.substr(slash + 1), 1, 64, of, error) ||
+                 !cli::whole_number("--share's I", value.substr(0, slash), 0, of - 1, turn,
+                                    error)) {
+                 error = "--share needs I/N with 0 <= I < N <= 64, not '" + value + "'";
+                 return false;
+             }
+             options.turn = static_cast<int>(turn);
+             options.of = static_cast<int>(of);
+             options.shared = true;
+             return true;
+         }},
+        {"--stop-after", "N",
+         "end when the game waits for key N of the room (default:\nthe script's length; a "
+         "watcher without it watches to the end)",
+         [&options](const std::string &value, std::string &error) {
+             long count = 0;
+             if (!cli::whole_number("--stop-after", value, 0, static_cast<long>(net::LOG_CAP),
+                                    count, error)) {
+                 return false;
+             }
+             options.stop_after = static_cast<std::size_t>(count);
+             return true;
+         }},
+    };
+}
+
+bool check_network_options(const network_options &options, std::string &error) {
+    if ((options.shared || options.stop_after) && !options.room) {
         error = "--share and --stop-after go with --create, --join or --watch";
         return false;
     }
-    if (shared && options.room->wanted == net::role::watch) {
+    if (options.shared && options.room->wanted == net::role::watch) {
         error = "--share: a watcher types nothing";
         return false;
     }
-    arguments = std::move(rest);
     return true;
-}
-
-const char *network_usage() {
-    return "network play (the keys come from a room on a skyhurlers-server):\n"
-           "  --create HOST[:P]      make a room and play in it; prints its codes\n"
-           "  --join HOST[:P] CODE   play in a room\n"
-           "  --watch HOST[:P] CODE  watch a room\n"
-           "  --share I/N            type the --keys script's keys I, I+N, I+2N, ...\n"
-           "  --stop-after N         end when the game waits for key N (default: the\n"
-           "                         script's length; a watcher without it watches to the end)\n";
 }
 
 } // namespace netplay

@@ -1,8 +1,9 @@
-// The harness's network options, taken out of its command line before the
-// rest is read: which room to make, join or watch, and this side's share of
-// the key script.
+// The network options of a program's command line, as rows of its option
+// table: which room to make, join or watch, and (for the harness) this side's
+// share of a key script.
 #pragma once
 
+#include "cli/option_table.h"
 #include "netplay/network_keys.h"
 
 #include <optional>
@@ -13,17 +14,18 @@ namespace netplay {
 
 struct network_options {
     std::optional<room_address> room;
-    int turn = 0;
+    int turn = 0; // types the script's keys turn, turn + of, ...
     int of = 1;
+    bool shared = false;
     std::optional<std::size_t> stop_after;
 };
 
-// Removes the network options from `arguments`; false with a one-line reason
-// on a bad one.
-bool take_network_options(std::vector<std::string> &arguments, network_options &options,
-                          std::string &error);
+// --join HOST[:P] CODE and --watch HOST[:P] CODE.
+std::vector<cli::option> room_option_rows(network_options &options);
+// --create HOST[:P], --share I/N, --stop-after N: the harness's own.
+std::vector<cli::option> harness_network_rows(network_options &options);
 
-// The lines --help adds for them.
-const char *network_usage();
+// The combinations that make no sense; false with a one-line reason.
+bool check_network_options(const network_options &options, std::string &error);
 
 } // namespace netplay

@@ -1,10 +1,10 @@
 // Whole network games on loopback: a server in this process on a free port,
 // headless clients as child processes, and their pictures and traces compared
 // with the plain harness's for the same keys and clock value.
+#include "harness/options.h"
 #include "net/codes.h"
 #include "net/websocket/server.h"
 #include "netplay/network_keys.h"
-#include "platform/headless/options.h"
 #include "raw_socket.h"
 #include "running_child.h"
 #include "support/child_process.h"
@@ -44,7 +44,7 @@ std::string nine_fall_match() {
 std::string decoded(const std::string &escaped) {
     std::string keys;
     std::string error;
-    EXPECT_TRUE(pc::decode_keys(escaped, keys, error)) << error;
+    EXPECT_TRUE(harness::decode_keys(escaped, keys, error)) << error;
     return keys;
 }
 

@@ -1,0 +1,64 @@
+// Local keys out, room keys in; the stream ends when the room's has ended and
+// every key is taken, at the key asked to stop at, or after too long a silence.
+#include "network_source.h"
+
+#include "netplay/machine_digest.h"
+
+namespace netplay {
+
+network_source::network_source(network_keys &room, pc::key_source &local, source_limits limits)
+    : room_(room), local_(local), limits_(limits) {}
+
+std::optional<int> network_source::poll(long now_ms) {
+    while (const std::optional<int> typed = local_.poll(now_ms)) {
+        room_.type(*typed);
+    }
+    if (limits_.stop_after && room_.taken() >= *limits_.stop_after) {
+        return std::nullopt;
+    }
+    const std::optional<int> key = room_.poll();
+    const auto now = std::chrono::steady_clock::now();
+    if (key) {
+        last_key_ = now;
+    } else if (limits_.idle_limit && now - last_key_ > *limits_.idle_limit) {
+        idle_too_long_ = true;
+    }
+    return key;
+}
+
+bool network_source::ended() const {
+    return idle_too_long_ || room_.ended() ||
+           (limits_.stop_after && room_.taken() >= *limits_.stop_after);
+}
+
+void network_source::key_wait_begins(long now_ms) {
+    room_.key_wait(machine_digest());
+    local_.key_wait_begins(now_ms);
+    last_key_ = std::chrono::steady_clock::now();
+}
+
+void network_source::set_waker(std::function<void()> wake) {
+    local_.set_waker(wake);
+    room_.set_waker(std::move(wake));
+}
+
+std::string network_source::fault() const {
+    if (idle_too_long_) {
+        return "no key came from the room for " +
+               std::to_string(limits_.idle_limit->count() / 1000) + " s";
+    }
+    return room_.fault();
+}
+
+std::optional<int> shared_script_keys::poll(long) {
+    const std::size_t position = room_.taken();
+    const long at = static_cast<long>(position);
+    if (at <= typed_at_ || position >= script_.size() ||
+        static_cast<int>(position % static_cast<std::size_t>(of_)) != turn_) {
+        return std::nullopt;
+    }
+    typed_at_ = at;
+    return static_cast<unsigned char>(script_[position]);
+}
+
+} // namespace netplay

@@ -1,0 +1,63 @@
+// The key source of a network client: it wraps this side's own source (the
+// keyboard, or a script) and sends what that gives to the room, and it
+// delivers the room's keys, in log order, to the game. At every key wait it
+// reports the digest of the machine's state.
+#pragma once
+
+#include "netplay/network_keys.h"
+#include "platform/key_source.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace netplay {
+
+struct source_limits {
+    std::optional<std::size_t> stop_after; // ends when the game waits for this key
+    // Ends with a fault if no key comes for this long (a headless client's bound).
+    std::optional<std::chrono::milliseconds> idle_limit;
+};
+
+class network_source final : public pc::key_source {
+  public:
+    network_source(network_keys &room, pc::key_source &local, source_limits limits = {});
+
+    std::optional<int> poll(long now_ms) override;
+    bool ended() const override;
+    void key_wait_begins(long now_ms) override;
+    long next_due_ms() const override { return local_.next_due_ms(); }
+    void set_waker(std::function<void()> wake) override;
+
+    // True until the game has taken every key the room had when this side joined.
+    bool catching_up() const { return room_.taken() < room_.catch_up_length(); }
+    // Why the stream ended early, one line; empty if it did not.
+    std::string fault() const;
+
+  private:
+    network_keys &room_;
+    pc::key_source &local_;
+    source_limits limits_;
+    std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
+    bool idle_too_long_ = false;
+};
+
+// A script typed in turns: at the wait for key p of the room, the script's
+// key p if p is this side's (p % of == turn). Two such sources with turns 0/2
+// and 1/2 play one script between them, whatever the network's timing.
+class shared_script_keys final : public pc::key_source {
+  public:
+    shared_script_keys(std::string script, int turn, int of, const network_keys &room)
+        : script_(std::move(script)), turn_(turn), of_(of), room_(room) {}
+
+    std::optional<int> poll(long now_ms) override;
+
+  private:
+    std::string script_;
+    int turn_;
+    int of_;
+    const network_keys &room_;
+    long typed_at_ = -1;
+};
+
+} // namespace netplay
