@@ -2,7 +2,8 @@
 // Closing the window, SIGINT or SIGTERM end the game from whatever it waits
 // for; it then silences the speaker, closes what is open and returns 0.
 // Without a window to draw in it says why and returns 1; a bad command line
-// gives one line and status 2.
+// gives one line and status 2. --host, --join and --watch play over the network.
+#include "app/desktop_network.h"
 #include "app/desktop_options.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
@@ -16,7 +17,8 @@ int main(int argc, char **argv) {
     desktop_options options;
     std::string error;
     if (!cli::parse(desktop_option_table(options), std::vector<std::string>(argv + 1, argv + argc),
-                    options.help, error)) {
+                    options.help, error) ||
+        !check_desktop_options(options, error)) {
         std::fprintf(stderr, "skyhurlers: %s (see --help)\n", error.c_str());
         return 2;
     }
@@ -29,6 +31,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "skyhurlers: cannot open the game window: %s\n",
                      machine.error().c_str());
         return 1;
+    }
+    if (options.host || options.network.room) {
+        return play_on_network(options, machine);
     }
     pc::run(machine, [] { GameMain(); });
     return 0;

@@ -3,16 +3,28 @@
 #pragma once
 
 #include "cli/option_table.h"
+#include "netplay/network_options.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 struct desktop_options {
     bool help = false;
+    // Network play: host a room (the sequencer runs in this process) or join
+    // or watch one (network.room).
+    bool host = false;
+    std::optional<long> port;
+    std::optional<std::string> bind;
+    std::optional<std::string> web_dir;
+    netplay::network_options network;
 };
 
 // The rows of the command line, each storing into `options`.
 std::vector<cli::option> desktop_option_table(desktop_options &options);
+
+// The combinations that make no sense; false with a one-line reason.
+bool check_desktop_options(const desktop_options &options, std::string &error);
 
 // The text --help prints.
 std::string desktop_usage();

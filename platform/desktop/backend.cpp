@@ -42,6 +42,12 @@ backend::~backend() {
 
 bool backend::ready() const { return window_ != nullptr; }
 
+void backend::set_title(const std::string &title) {
+    if (window_ != nullptr) {
+        window_->set_title(title);
+    }
+}
+
 void backend::stop_if_asked() const {
     if (closing_ || signals_.requested()) {
         throw quit{};

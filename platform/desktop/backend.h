@@ -32,6 +32,8 @@ class backend final : public pc::backend {
     const std::string &error() const { return error_; }
     // The keys typed in the window, whichever source the game reads.
     keyboard &local_keyboard() { return keyboard_; }
+    // The window's title (network play puts the room's codes there).
+    void set_title(const std::string &title);
 
     void present(const framebuffer &screen, int first_row, int last_row) override;
     void wait(int milliseconds) override;

@@ -254,4 +254,10 @@ void game_window::toggle_fullscreen() {
     refresh();
 }
 
+void game_window::set_title(const std::string &title) {
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, title.c_str());
+    }
+}
+
 } // namespace pc::desktop

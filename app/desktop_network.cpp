@@ -1,0 +1,107 @@
+// Hosting starts a server on its own thread and joins it like any client, so
+// the host plays exactly as a friend who joined does.
+#include "desktop_network.h"
+
+#include "game/main.h"
+#include "net/websocket/server.h"
+#include "netplay/network_backend.h"
+#include "platform/run.h"
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr auto WELCOME_TIME = std::chrono::seconds(10);
+
+// The sequencer of a hosted game, serving until the game ends.
+class hosted_server {
+  public:
+    explicit hosted_server(const desktop_options &options) {
+        net::server_settings settings;
+        settings.bind = options.bind.value_or("0.0.0.0");
+        settings.port = static_cast<unsigned short>(options.port.value_or(8080));
+        settings.web_dir = options.web_dir;
+        server_ = std::make_unique<net::server>(settings);
+        serving_ = std::thread([this] { server_->run(); });
+        const std::string port = std::to_string(server_->port());
+        std::printf("skyhurlers: hosting on %s port %s%s\n", settings.bind.c_str(), port.c_str(),
+                    settings.bind == "0.0.0.0" ? " (every interface: whoever reaches this machine "
+                                                 "on that port can join with the code, or make "
+                                                 "rooms; --bind narrows it)"
+                                               : "");
+    }
+    ~hosted_server() {
+        server_->stop();
+        serving_.join();
+    }
+    unsigned short port() const { return server_->port(); }
+
+  private:
+    std::unique_ptr<net::server> server_;
+    std::thread serving_;
+};
+
+std::string title(const netplay::network_keys &room, const netplay::room_status &status) {
+    std::string text = "Skyhurlers - ";
+    if (room.player()) {
+        text += "join " + room.join_code() + ", ";
+    }
+    text += "watch " + room.watch_code() + " - ";
+    if (!status.connected) {
+        return text + "connection lost, trying again";
+    }
+    return text + std::to_string(status.players) + (status.players == 1 ? " player" : " players") +
+           ", " + std::to_string(status.watchers) + " watching";
+}
+
+} // namespace
+
+int play_on_network(const desktop_options &options, pc::desktop::backend &machine) {
+    std::unique_ptr<hosted_server> server;
+    netplay::room_address address;
+    try {
+        if (options.host) {
+            server = std::make_unique<hosted_server>(options);
+            address = {"127.0.0.1", server->port(), net::role::create, ""};
+        } else {
+            address = *options.network.room;
+        }
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "skyhurlers: %s\n", failure.what());
+        return 1;
+    }
+    netplay::network_keys room(address);
+    std::string why;
+    if (!room.wait_welcome(WELCOME_TIME, why)) {
+        std::fprintf(stderr, "skyhurlers: %s\n", why.c_str());
+        return 1;
+    }
+    if (room.player()) {
+        std::printf("skyhurlers: join code %s, watch code %s\n", room.join_code().c_str(),
+                    room.watch_code().c_str());
+    }
+    if (server) {
+        const std::string port = std::to_string(server->port());
+        std::printf("  a friend plays with: skyhurlers --join THIS-MACHINE:%s %s\n", port.c_str(),
+                    room.join_code().c_str());
+        if (options.web_dir) {
+            std::printf("  or opens http://THIS-MACHINE:%s/#join=%s\n", port.c_str(),
+                        room.join_code().c_str());
+        }
+    }
+    std::fflush(stdout);
+    netplay::network_source keys(room, machine.local_keyboard());
+    netplay::network_backend network(machine, room, keys);
+    network.on_status(
+        [&](const netplay::room_status &status) { machine.set_title(title(room, status)); });
+    pc::run(network, [] { GameMain(); });
+    room.leave();
+    const std::string fault = keys.fault();
+    if (!fault.empty()) {
+        std::fprintf(stderr, "skyhurlers: %s\n", fault.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Catching up costs no time: delays are skipped and pictures held back until
+// the game has taken the keys the room had when this side came in.
+#include "network_backend.h"
+
+namespace netplay {
+
+network_backend::network_backend(pc::backend &inner, network_keys &room, network_source &keys)
+    : inner_(inner), room_(room), keys_(keys), clock_value_(static_cast<long>(room.clock_value())) {
+    use_keys(keys);
+}
+
+void network_backend::present(const pc::framebuffer &screen, int first_row, int last_row) {
+    if (keys_.catching_up()) {
+        missed_pictures_ = true;
+        return;
+    }
+    if (missed_pictures_) {
+        missed_pictures_ = false;
+        inner_.present(screen, 0, pc::SCREEN_HEIGHT - 1);
+        return;
+    }
+    inner_.present(screen, first_row, last_row);
+}
+
+void network_backend::wait(int milliseconds) {
+    if (!keys_.catching_up()) {
+        inner_.wait(milliseconds);
+    }
+}
+
+void network_backend::idle(long until_ms) {
+    report_status();
+    inner_.idle(until_ms);
+}
+
+void network_backend::tone(int hertz) { inner_.tone(keys_.catching_up() ? 0 : hertz); }
+
+void network_backend::waiting_for_key() {
+    report_status();
+    inner_.waiting_for_key();
+}
+
+void network_backend::report_status() {
+    const room_status now = room_.status();
+    const bool same = now.players == shown_status_.players &&
+                      now.watchers == shown_status_.watchers &&
+                      now.connected == shown_status_.connected;
+    if (!same && status_changed_) {
+        status_changed_(now);
+    }
+    shown_status_ = now;
+}
+
+} // namespace netplay

@@ -1,0 +1,44 @@
+// A back end for network play that wraps the real one (the desktop's): the
+// room's clock value for time(), and while the log's first keys are caught up
+// with, no picture, no sound and no real delays; then the whole picture once,
+// and everything as the wrapped back end does it.
+#pragma once
+
+#include "netplay/network_source.h"
+#include "platform/backend.h"
+
+#include <functional>
+
+namespace netplay {
+
+class network_backend final : public pc::backend {
+  public:
+    network_backend(pc::backend &inner, network_keys &room, network_source &keys);
+
+    void present(const pc::framebuffer &screen, int first_row, int last_row) override;
+    void wait(int milliseconds) override;
+    void idle(long until_ms) override;
+    void wake() override { inner_.wake(); }
+    void tone(int hertz) override;
+    long seconds_now() override { return clock_value_; }
+    long clock_ms() override { return inner_.clock_ms(); }
+    void waiting_for_key() override;
+
+    // Called, on the game's thread, whenever the room's status has changed.
+    void on_status(std::function<void(const room_status &)> callback) {
+        status_changed_ = std::move(callback);
+    }
+
+  private:
+    void report_status();
+
+    pc::backend &inner_;
+    network_keys &room_;
+    network_source &keys_;
+    long clock_value_;
+    bool missed_pictures_ = false;
+    room_status shown_status_{-1, -1, false};
+    std::function<void(const room_status &)> status_changed_;
+};
+
+} // namespace netplay
