@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Prints the performance table from the benchmark results (Google Benchmark
-JSON) and the desktop measurement (desktop_measure.py JSON): figure, target,
-measured, baseline, ratio and whether the target is met, as Markdown.
+JSON), the network measurement (skyhurlers_net_measure JSON) and the desktop
+measurement (desktop_measure.py JSON): figure, target, measured, baseline,
+ratio and whether the target is met, as Markdown.
 
-Usage: table.py BENCH_JSON [--desktop DESKTOP_JSON | --desktop-missing REASON]
+Usage: table.py BENCH_JSON [--net NET_JSON | --net-missing REASON]
+                [--desktop DESKTOP_JSON | --desktop-missing REASON]
 """
 import argparse
 import json
@@ -128,6 +130,23 @@ def benchmark_rows(table, results):
                   f"tracing off {duration(off['ns'])}", f"{ratio:.2f}×", ratio <= 3)
 
 
+def net_rows(table, figures, reason):
+    keys = figures.get("late_join_keys", 0) if figures else 0
+    rows = (
+        ("Network: key round trip on loopback, median", "≤ 0.5 ms", "round_trip_median_ms",
+         lambda v: v <= 0.5, "{:.3f} ms"),
+        ("Network: key round trip on loopback, 99th percentile", "≤ 2 ms", "round_trip_p99_ms",
+         lambda v: v <= 2.0, "{:.3f} ms"),
+        (f"Network: late join into a 9-fall match's log ({keys} keys), to the live picture",
+         "≤ 300 ms", "late_join_ms", lambda v: v <= 300.0, "{:.1f} ms"),
+    )
+    for figure, target, key, check, form in rows:
+        if figures is None:
+            table.add(figure, target, f"not measured: {reason}", "", "", False)
+            continue
+        table.add(figure, target, form.format(figures[key]), "", "", check(figures[key]))
+
+
 def desktop_rows(table, figures, reason):
     rows = (
         ("Desktop: frame period in a flight, median", "15.0 … 15.3 ms", "frame_period_median_ms",
@@ -177,6 +196,8 @@ def machine(context):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("bench_json")
+    parser.add_argument("--net")
+    parser.add_argument("--net-missing", default="network measurement skipped")
     parser.add_argument("--desktop")
     parser.add_argument("--desktop-missing", default="desktop measurement skipped")
     parser.add_argument("--desktop-screen", default="")
@@ -185,6 +206,11 @@ def main():
     context, results = load_benchmarks(options.bench_json)
     table = Table()
     benchmark_rows(table, results)
+    net_figures = None
+    if options.net:
+        with open(options.net) as f:
+            net_figures = json.load(f)
+    net_rows(table, net_figures, options.net_missing)
     figures = None
     if options.desktop:
         with open(options.desktop) as f:

@@ -70,7 +70,8 @@ class reader {
     }
     std::string text() {
         const std::size_t length = u8();
-        return std::string(reinterpret_cast<const char *>(take(length)), short_read_ ? 0 : length);
+        const char *start = reinterpret_cast<const char *>(take(length));
+        return short_read_ ? std::string() : std::string(start, length);
     }
     const std::uint8_t *take(std::size_t count) {
         if (count > left()) {

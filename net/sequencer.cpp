@@ -170,8 +170,8 @@ void sequencer::refuse(client_id client, fault reason, const std::string &text) 
     leave(client);
 }
 
-void sequencer::end_room(const std::shared_ptr<room> &ending, fault reason,
-                         const std::string &text) {
+// `ending` is a copy: the clients' own pointers to the room go as they are removed.
+void sequencer::end_room(std::shared_ptr<room> ending, fault reason, const std::string &text) {
     const bytes message = encode(server_message(error{reason, text}));
     std::vector<std::uint64_t> everyone = ending->players;
     everyone.insert(everyone.end(), ending->watchers.begin(), ending->watchers.end());

@@ -63,7 +63,7 @@ class sequencer {
     void type(client_id client, client_state &state, std::uint8_t code, long now_ms);
     void compare(client_id client, client_state &state, const digest &message);
     void refuse(client_id client, fault reason, const std::string &text);
-    void end_room(const std::shared_ptr<room> &ending, fault reason, const std::string &text);
+    void end_room(std::shared_ptr<room> ending, fault reason, const std::string &text);
     void leave(client_id client);
     void broadcast(const room &to, const bytes &message);
     void announce(const room &to);
