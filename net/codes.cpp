@@ -12,13 +12,11 @@ namespace net {
 namespace {
 // Crockford's base 32: no I, L, O or U, so a code read aloud is not misheard.
 constexpr std::string_view ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-} // namespace
 
-std::string new_code() {
-    unsigned char bytes[CODE_LENGTH];
+void random_bytes(unsigned char *bytes, std::size_t count) {
     std::size_t have = 0;
-    while (have < sizeof bytes) {
-        const ssize_t got = getrandom(bytes + have, sizeof bytes - have, 0);
+    while (have < count) {
+        const ssize_t got = getrandom(bytes + have, count - have, 0);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -27,11 +25,28 @@ std::string new_code() {
         }
         have += static_cast<std::size_t>(got);
     }
+}
+
+} // namespace
+
+std::string new_code() {
+    unsigned char bytes[CODE_LENGTH];
+    random_bytes(bytes, sizeof bytes);
     std::string code;
     for (const unsigned char byte : bytes) {
         code.push_back(ALPHABET[byte & 31u]);
     }
     return code;
+}
+
+std::uint64_t random_token() {
+    unsigned char bytes[8];
+    random_bytes(bytes, sizeof bytes);
+    std::uint64_t token = 0;
+    for (const unsigned char byte : bytes) {
+        token = token << 8 | byte;
+    }
+    return token;
 }
 
 bool well_formed_code(std::string_view code) {

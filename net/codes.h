@@ -2,6 +2,7 @@
 // and a comparison whose time does not depend on where two codes differ.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ constexpr std::size_t CODE_LENGTH = 12;
 
 // A fresh code read from the OS (getrandom); throws std::runtime_error if it fails.
 std::string new_code();
+
+// 64 random bits from the OS; throws std::runtime_error if it fails.
+std::uint64_t random_token();
 
 // True when `code` has the length and the letters of a code.
 bool well_formed_code(std::string_view code);

@@ -121,6 +121,7 @@ std::optional<client_message> read_hello(reader &in, std::string &why) {
     message.game = in.u16();
     const std::uint8_t wanted = in.u8();
     message.code = in.text();
+    message.token = in.u64();
     if (in.ran_short()) {
         return refused<client_message>(why, "a short hello message");
     }
@@ -142,6 +143,7 @@ std::optional<server_message> read_welcome(reader &in, std::string &why) {
     message.clock_value = in.u32();
     message.join_code = in.text();
     message.watch_code = in.text();
+    message.your_keys = in.u32();
     const std::uint32_t length = in.u32();
     if (in.ran_short()) {
         return refused<server_message>(why, "a short welcome message");
@@ -158,6 +160,9 @@ std::optional<server_message> read_welcome(reader &in, std::string &why) {
     }
     if (length > LOG_CAP || length != in.left()) {
         return refused<server_message>(why, "a welcome whose log length is wrong");
+    }
+    if (message.your_keys > length || (!player && message.your_keys != 0)) {
+        return refused<server_message>(why, "a welcome with more of this client's keys than keys");
     }
     const std::uint8_t *log = in.take(length);
     message.log.assign(log, log + length);
@@ -191,6 +196,7 @@ bytes encode(const client_message &message) {
                 .u16(m.game)
                 .u8(static_cast<std::uint8_t>(m.wanted))
                 .text(m.code)
+                .u64(m.token)
                 .take();
         }
         bytes operator()(const typed_key &m) const { return writer(KEY).u8(m.code).take(); }
@@ -210,6 +216,7 @@ bytes encode(const server_message &message) {
                 .u32(m.clock_value)
                 .text(m.join_code)
                 .text(m.watch_code)
+                .u32(m.your_keys)
                 .u32(static_cast<std::uint32_t>(m.log.size()))
                 .raw(m.log)
                 .take();

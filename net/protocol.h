@@ -23,6 +23,7 @@ constexpr std::size_t SERVER_MESSAGE_CAP = 64 + LOG_CAP; // the largest is a wel
 constexpr std::size_t ERROR_TEXT_CAP = 160;
 constexpr int PLAYERS_PER_ROOM = 8;
 constexpr int WATCHERS_PER_ROOM = 32;
+constexpr std::size_t TOKENS_PER_ROOM = 256; // players a room remembers, over its life
 
 using bytes = std::vector<std::uint8_t>;
 
@@ -49,6 +50,10 @@ struct hello {
     std::uint16_t game = GAME_VERSION;
     role wanted = role::create;
     std::string code; // empty to create a room, else a join or watch code
+    // Random, kept by the client across its reconnects: the room counts the
+    // keys it received from each token, so a client that comes back knows
+    // which of its keys were lost with the link.
+    std::uint64_t token = 0;
 };
 struct typed_key {
     std::uint8_t code = 0;
@@ -66,7 +71,8 @@ struct welcome {
     std::uint32_t clock_value = 0; // what time() returns in every copy of the game
     std::string join_code;         // empty for a watcher
     std::string watch_code;
-    bytes log; // every key so far
+    std::uint32_t your_keys = 0; // how many keys the room has from the hello's token
+    bytes log;                   // every key so far
 };
 struct sequenced_key {
     std::uint32_t position = 0; // its place in the log, from 0

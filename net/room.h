@@ -5,6 +5,7 @@
 #include "net/protocol.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct room {
     bytes log;
     // digests[p]: the first digest reported when a game waited for key p.
     std::vector<std::optional<std::uint64_t>> digests;
+    // How many keys came from each player's token, for a player who comes back.
+    std::map<std::uint64_t, std::uint32_t> typed_by;
     std::vector<std::uint64_t> players;
     std::vector<std::uint64_t> watchers;
     long empty_since_ms = -1; // when the last client left; -1 while someone is in it

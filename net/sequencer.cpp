@@ -30,7 +30,7 @@ void sequencer::connected(client_id client, long now_ms) {
     client_state state;
     state.connected_ms = now_ms;
     state.refilled_ms = now_ms;
-    state.tokens = limits_.key_burst;
+    state.allowance = limits_.key_burst;
     clients_[client] = std::move(state);
 }
 
@@ -105,16 +105,23 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
                       : "the room has all the watchers it holds");
         return;
     }
+    const bool new_token = joined->typed_by.count(message.token) == 0;
+    if (player && new_token && joined->typed_by.size() >= TOKENS_PER_ROOM) {
+        refuse(client, fault::room_full, "the room has had all the players it can remember");
+        return;
+    }
     list.push_back(client);
     joined->empty_since_ms = -1;
     state.in = joined;
     state.as = player ? role::join : role::watch;
+    state.token = message.token;
 
     welcome reply;
     reply.granted = state.as;
     reply.clock_value = joined->clock_value;
     reply.join_code = player ? joined->join_code : std::string();
     reply.watch_code = joined->watch_code;
+    reply.your_keys = player ? joined->typed_by[message.token] : 0;
     reply.log = joined->log;
     out_.send(client, encode(server_message(std::move(reply))));
     announce(*joined);
@@ -126,13 +133,14 @@ void sequencer::type(client_id client, client_state &state, std::uint8_t code, l
         return;
     }
     const double elapsed_s = static_cast<double>(std::max(0L, now_ms - state.refilled_ms)) / 1000;
-    state.tokens = std::min(limits_.key_burst, state.tokens + elapsed_s * limits_.keys_per_second);
+    state.allowance =
+        std::min(limits_.key_burst, state.allowance + elapsed_s * limits_.keys_per_second);
     state.refilled_ms = now_ms;
-    if (state.tokens < 1) {
+    if (state.allowance < 1) {
         refuse(client, fault::flood, "the server received keys faster than anyone types");
         return;
     }
-    state.tokens -= 1;
+    state.allowance -= 1;
     room &to = *state.in;
     if (to.log.size() >= LOG_CAP) {
         end_room(state.in, fault::log_full, "the room's key log is full: this network game ends");
@@ -140,6 +148,7 @@ void sequencer::type(client_id client, client_state &state, std::uint8_t code, l
     }
     const sequenced_key key{static_cast<std::uint32_t>(to.log.size()), code};
     to.log.push_back(code);
+    ++to.typed_by[state.token];
     broadcast(to, encode(server_message(key)));
 }
 

@@ -54,8 +54,9 @@ class sequencer {
         long connected_ms = 0;
         std::shared_ptr<room> in; // null until the hello is accepted
         role as = role::join;
+        std::uint64_t token = 0;
         long last_digest = -1;
-        double tokens = 0;
+        double allowance = 0; // keys it may type now
         long refilled_ms = 0;
     };
 

@@ -3,6 +3,7 @@
 // lost connection after a growing pause, a bounded number of times.
 #include "network_keys.h"
 
+#include "net/codes.h"
 #include "net/websocket/client.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ bool parse_host(const std::string &text, std::string &host, unsigned short &port
 }
 
 network_keys::network_keys(room_address address, int retries)
-    : address_(std::move(address)), retries_(retries) {
+    : address_(std::move(address)), retries_(retries), token_(net::random_token()) {
     std::lock_guard<std::mutex> hold(mutex_);
     connect(address_.wanted, address_.code);
     supervisor_ = std::thread([this] { supervise(); });
@@ -90,7 +91,8 @@ void network_keys::connect(net::role wanted, const std::string &code) {
     };
     handlers.ended = [this, generation](const std::string &reason) { lost(generation, reason); };
     link_ = std::make_unique<net::connection>(address_.host, address_.port, std::move(handlers));
-    link_->send(net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code});
+    link_ready_ = false;
+    link_->send(net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code, token_});
 }
 
 void network_keys::arrived(int generation, net::server_message message) {
@@ -118,26 +120,27 @@ void network_keys::arrived(int generation, net::server_message message) {
     wake();
 }
 
-// Under the lock. A reconnect's log must go on from the one this side has.
+// Under the lock. A reconnect's log must go on from the one this side has,
+// and this side sends again what the room did not get of its keys.
 void network_keys::welcomed(net::welcome message) {
     const bool extends = message.log.size() >= log_.size() &&
                          std::equal(log_.begin(), log_.end(), message.log.begin());
-    if (!extends) {
+    if (!extends || message.your_keys > typed_.size()) {
         finish("the room's log changed while this side was away: this network game ends");
         return;
     }
+    const std::size_t room_has = message.your_keys;
     log_.swap(message.log);
     status_.connected = true;
-    reconnecting_ = false;
+    link_ready_ = true;
     attempts_ = 0;
     if (!first_welcome_) {
         message.log = log_; // what this side must catch up with
         first_welcome_ = std::move(message);
     }
-    for (const std::uint8_t key : pending_) {
-        link_->send(net::typed_key{key});
+    for (std::size_t at = room_has; at < typed_.size(); ++at) {
+        link_->send(net::typed_key{typed_[at]});
     }
-    pending_.clear();
 }
 
 void network_keys::lost(int generation, const std::string &reason) {
@@ -154,7 +157,7 @@ void network_keys::lost(int generation, const std::string &reason) {
         } else if (!first_welcome_) {
             finish(reason.empty() ? "the server closed the connection" : reason);
         } else {
-            reconnecting_ = true;
+            link_ready_ = false;
             link_lost_ = true;
         }
     }
@@ -276,16 +279,18 @@ void network_keys::type(int code) {
         return;
     }
     const auto key = static_cast<std::uint8_t>(code & 0xFF);
-    if (reconnecting_) {
-        pending_.push_back(key);
-    } else if (link_) {
+    if (typed_.size() >= net::LOG_CAP) {
+        return;
+    }
+    typed_.push_back(key);
+    if (link_ready_) {
         link_->send(net::typed_key{key});
     }
 }
 
 void network_keys::key_wait(std::uint64_t digest) {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (static_cast<long>(taken_) <= last_digest_ || reconnecting_ || !link_ || finished_) {
+    if (static_cast<long>(taken_) <= last_digest_ || !link_ready_ || finished_) {
         return;
     }
     last_digest_ = static_cast<long>(taken_);

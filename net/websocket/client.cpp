@@ -8,7 +8,9 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 namespace net {
@@ -22,7 +24,7 @@ using tcp = asio::ip::tcp;
 constexpr auto CONNECT_TIME = std::chrono::seconds(5);
 } // namespace
 
-struct connection::impl : std::enable_shared_from_this<impl> {
+struct connection::impl {
     impl(std::string h, unsigned short p, connection_handlers given)
         : host(std::move(h)), port(p), handlers(std::move(given)), resolver(io), ws(io),
           work(asio::make_work_guard(io)) {}
@@ -31,8 +33,7 @@ struct connection::impl : std::enable_shared_from_this<impl> {
         beast::get_lowest_layer(ws).expires_after(CONNECT_TIME);
         resolver.async_resolve(
             host, std::to_string(port),
-            [self = shared_from_this()](beast::error_code error,
-                                        tcp::resolver::results_type found) {
+            [self = this](beast::error_code error, tcp::resolver::results_type found) {
                 if (error) {
                     self->end("cannot find " + self->host + ": " + error.message());
                     return;
@@ -63,23 +64,22 @@ struct connection::impl : std::enable_shared_from_this<impl> {
         ws.set_option(timeouts);
         ws.read_message_max(SERVER_MESSAGE_CAP);
         ws.binary(true);
-        ws.async_handshake(host + ":" + std::to_string(port), "/ws",
-                           [self = shared_from_this()](beast::error_code error) {
-                               if (error) {
-                                   self->end("no game server at " + self->where() + ": " +
-                                             error.message());
-                                   return;
-                               }
-                               self->open = true;
-                               self->read();
-                               if (!self->queue.empty()) {
-                                   self->write_next();
-                               }
-                           });
+        ws.async_handshake(
+            host + ":" + std::to_string(port), "/ws", [self = this](beast::error_code error) {
+                if (error) {
+                    self->end("no game server at " + self->where() + ": " + error.message());
+                    return;
+                }
+                self->open = true;
+                self->read();
+                if (!self->queue.empty()) {
+                    self->write_next();
+                }
+            });
     }
 
     void read() {
-        ws.async_read(buffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        ws.async_read(buffer, [self = this](beast::error_code error, std::size_t) {
             if (error) {
                 self->end(self->closing
                               ? ""
@@ -112,7 +112,7 @@ struct connection::impl : std::enable_shared_from_this<impl> {
 
     void write_next() {
         ws.async_write(asio::buffer(queue.front()),
-                       [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       [self = this](beast::error_code error, std::size_t) {
                            self->queue.pop_front();
                            if (error) {
                                self->end("cannot send to the server: " + error.message());
@@ -140,7 +140,7 @@ struct connection::impl : std::enable_shared_from_this<impl> {
 
     void close_now() {
         ws.async_close(websocket::close_code::normal,
-                       [self = shared_from_this()](beast::error_code) { self->end(""); });
+                       [self = this](beast::error_code) { self->end(""); });
     }
 
     void end(const std::string &reason) {
@@ -150,8 +150,12 @@ struct connection::impl : std::enable_shared_from_this<impl> {
         ended = true;
         beast::error_code ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);
-        work.reset();
         handlers.ended(reason);
+        {
+            std::lock_guard<std::mutex> hold(done_lock);
+            done = true;
+        }
+        done_signal.notify_all();
     }
 
     std::string host;
@@ -162,6 +166,9 @@ struct connection::impl : std::enable_shared_from_this<impl> {
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
     asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::mutex done_lock;
+    std::condition_variable done_signal;
+    bool done = false; // end() has run
     std::deque<bytes> queue;
     bool open = false;
     bool closing = false;
@@ -170,25 +177,31 @@ struct connection::impl : std::enable_shared_from_this<impl> {
 };
 
 connection::connection(const std::string &host, unsigned short port, connection_handlers handlers)
-    : impl_(std::make_shared<impl>(host, port, std::move(handlers))) {
+    : impl_(std::make_unique<impl>(host, port, std::move(handlers))) {
     impl_->start();
-    impl_->thread = std::thread([state = impl_] { state->io.run(); });
+    impl_->thread = std::thread([state = impl_.get()] { state->io.run(); });
 }
 
+// The handlers point at the state: the thread has stopped before it goes, and
+// what never ran (a keep-alive timer, say) goes with the io_context.
 connection::~connection() {
     close();
-    // A server that never answers the close frame: the close timeout ends it.
+    {
+        std::unique_lock<std::mutex> hold(impl_->done_lock);
+        impl_->done_signal.wait_for(hold, CONNECT_TIME, [this] { return impl_->done; });
+    }
+    impl_->io.stop();
     impl_->thread.join();
 }
 
 void connection::send(const client_message &message) {
-    asio::post(impl_->io, [state = impl_, wire = encode(message)]() mutable {
+    asio::post(impl_->io, [state = impl_.get(), wire = encode(message)]() mutable {
         state->queue_message(std::move(wire));
     });
 }
 
 void connection::close() {
-    asio::post(impl_->io, [state = impl_] { state->begin_close(); });
+    asio::post(impl_->io, [state = impl_.get()] { state->begin_close(); });
 }
 
 } // namespace net

@@ -34,7 +34,7 @@ class connection {
 
   private:
     struct impl;
-    std::shared_ptr<impl> impl_;
+    std::unique_ptr<impl> impl_;
 };
 
 } // namespace net

@@ -330,11 +330,11 @@ struct server::impl final : outbox {
     }
 
     server_settings settings;
+    std::size_t open = 0; // before io: sessions that never ran out give their seat back as it goes
     asio::io_context io{1};
     tcp::acceptor acceptor;
     asio::steady_timer ticker;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    std::size_t open = 0;
     client_id next_id = 1;
     std::map<client_id, std::weak_ptr<ws_session>> sockets;
     sequencer rooms; // last: it is made after, and gone before, what it sends through

@@ -29,11 +29,13 @@ Decoded round_trip_server(const Message &message) {
 }
 
 TEST(Protocol, ClientMessagesSurviveTheWire) {
-    const auto greeting = round_trip_client<net::hello>(net::hello{1, 7, net::role::watch, WATCH});
+    const auto greeting = round_trip_client<net::hello>(
+        net::hello{1, 7, net::role::watch, WATCH, 0xFEEDFACE12345678});
     EXPECT_EQ(greeting.protocol, 1);
     EXPECT_EQ(greeting.game, 7);
     EXPECT_EQ(greeting.wanted, net::role::watch);
     EXPECT_EQ(greeting.code, WATCH);
+    EXPECT_EQ(greeting.token, 0xFEEDFACE12345678u);
     EXPECT_EQ(round_trip_client<net::typed_key>(net::typed_key{255}).code, 255);
     const auto report = round_trip_client<net::digest>(net::digest{1234, 0x0123456789ABCDEFull});
     EXPECT_EQ(report.position, 1234u);
@@ -42,12 +44,13 @@ TEST(Protocol, ClientMessagesSurviveTheWire) {
 }
 
 TEST(Protocol, ServerMessagesSurviveTheWire) {
-    net::welcome sent{net::role::join, 0xFEDCBA98u, JOIN, WATCH, {13, 0, 255, 27}};
+    net::welcome sent{net::role::join, 0xFEDCBA98u, JOIN, WATCH, 3, {13, 0, 255, 27}};
     const auto got = round_trip_server<net::welcome>(sent);
     EXPECT_EQ(got.granted, net::role::join);
     EXPECT_EQ(got.clock_value, 0xFEDCBA98u);
     EXPECT_EQ(got.join_code, JOIN);
     EXPECT_EQ(got.watch_code, WATCH);
+    EXPECT_EQ(got.your_keys, 3u);
     EXPECT_EQ(got.log, sent.log);
     const auto key =
         round_trip_server<net::sequenced_key>(net::sequenced_key{40000 % net::LOG_CAP, 8});
@@ -97,6 +100,7 @@ TEST(Protocol, DamagedClientMessagesAreRefused) {
         {"short code", with_code(net::role::join, "0123456789A")},
         {"create with a code", with_code(net::role::create, JOIN)},
         {"code length past the end", {1, 0, 1, 0, 1, 1, 12, 'A'}},
+        {"hello without its token", {1, 0, 1, 0, 1, 0, 0, 1, 2, 3}},
         {"over the size cap", net::bytes(net::CLIENT_MESSAGE_CAP + 1, 5)},
     };
     for (const auto &each : cases) {
@@ -108,15 +112,19 @@ TEST(Protocol, DamagedClientMessagesAreRefused) {
 
 TEST(Protocol, DamagedServerMessagesAreRefused) {
     net::bytes wrong_length =
-        net::encode(net::server_message(net::welcome{net::role::join, 1, JOIN, WATCH, {1, 2}}));
+        net::encode(net::server_message(net::welcome{net::role::join, 1, JOIN, WATCH, 0, {1, 2}}));
     wrong_length.pop_back();
     const net::bytes watcher_with_join =
-        net::encode(net::server_message(net::welcome{net::role::watch, 1, JOIN, WATCH, {}}));
+        net::encode(net::server_message(net::welcome{net::role::watch, 1, JOIN, WATCH, 0, {}}));
     const net::bytes player_without_join =
-        net::encode(net::server_message(net::welcome{net::role::join, 1, "", WATCH, {}}));
+        net::encode(net::server_message(net::welcome{net::role::join, 1, "", WATCH, 0, {}}));
     net::bytes creator_role =
-        net::encode(net::server_message(net::welcome{net::role::join, 1, JOIN, WATCH, {}}));
+        net::encode(net::server_message(net::welcome{net::role::join, 1, JOIN, WATCH, 0, {}}));
     creator_role[1] = 0;
+    const net::bytes more_mine_than_keys =
+        net::encode(net::server_message(net::welcome{net::role::join, 1, JOIN, WATCH, 3, {1, 2}}));
+    const net::bytes watcher_with_keys =
+        net::encode(net::server_message(net::welcome{net::role::watch, 1, "", WATCH, 1, {1, 2}}));
     net::bytes far_key = net::encode(net::server_message(net::sequenced_key{0, 1}));
     far_key[2] = 0x80;
     const struct {
@@ -129,6 +137,8 @@ TEST(Protocol, DamagedServerMessagesAreRefused) {
         {"watcher given the join code", watcher_with_join},
         {"player without the join code", player_without_join},
         {"welcome granting create", creator_role},
+        {"more of the client's keys than the log has", more_mine_than_keys},
+        {"a watcher told it typed", watcher_with_keys},
         {"key past any log", far_key},
         {"status over a room", {7, net::PLAYERS_PER_ROOM + 1, 0}},
         {"short status", {7, 1}},

@@ -49,9 +49,11 @@ class Sequencer : public ::testing::Test {
         const net::bytes wire = net::encode(message);
         rooms->received(client, wire.data(), wire.size(), now);
     }
-    void arrive(net::client_id client, net::role wanted, const std::string &code = "") {
+    void arrive(net::client_id client, net::role wanted, const std::string &code = "",
+                std::uint64_t token = 0) {
         rooms->connected(client, now);
-        say(client, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code});
+        say(client, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
+                               token != 0 ? token : 1000 + client});
     }
     // A room made by client 1, joined by client 2 and watched by client 3.
     net::welcome full_room() {
@@ -103,6 +105,21 @@ TEST_F(Sequencer, ALateJoinerGetsTheWholeLogAndTheClockValue) {
     const net::welcome late = out.all<net::welcome>(4).at(0);
     EXPECT_EQ(std::string(late.log.begin(), late.log.end()), "hello\r");
     EXPECT_EQ(late.clock_value, made.clock_value);
+}
+
+TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
+    const net::welcome made = full_room();
+    arrive(4, net::role::join, made.join_code, 0xABCDEF);
+    say(4, net::typed_key{'a'});
+    say(1, net::typed_key{'b'});
+    say(4, net::typed_key{'c'});
+    rooms->disconnected(4);
+    arrive(5, net::role::join, made.join_code, 0xABCDEF);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys, 2u);
+    arrive(6, net::role::join, made.join_code, 0x123456);
+    EXPECT_EQ(out.all<net::welcome>(6).at(0).your_keys, 0u);
+    arrive(7, net::role::watch, made.watch_code, 0xABCDEF);
+    EXPECT_EQ(out.all<net::welcome>(7).at(0).your_keys, 0u) << "a watcher types nothing";
 }
 
 TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {

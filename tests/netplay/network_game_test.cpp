@@ -6,6 +6,7 @@
 #include "net/websocket/server.h"
 #include "netplay/network_keys.h"
 #include "raw_socket.h"
+#include "relay.h"
 #include "running_child.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
@@ -192,6 +193,29 @@ TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
     }
     EXPECT_TRUE(room->ended());
     EXPECT_NE(room->fault().find("out of step"), std::string::npos) << room->fault();
+}
+
+TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
+    start_server();
+    const auto room = make_room();
+    netplay_test::relay link(port());
+    ASSERT_NE(link.port(), 0);
+    auto left = client("left", {"--join", "127.0.0.1:" + std::to_string(link.port()),
+                                room->join_code(), "--keys", match, "--share", "0/2"});
+    auto right = client(
+        "right", {"--join", address(), room->join_code(), "--keys", match, "--share", "1/2"});
+    // A quarter of the way through the match, the left player's link goes down.
+    const std::size_t length = decoded(match).size();
+    for (std::size_t taken = 0; taken < length / 4; ++taken) {
+        ASSERT_TRUE(room->wait_key(SECONDS_5)) << "key " << taken;
+    }
+    link.cut();
+    const auto left_end = left->finish();
+    const auto right_end = right->finish();
+    EXPECT_EQ(left_end.status, 0) << left_end.err;
+    EXPECT_EQ(right_end.status, 0) << right_end.err;
+    play_plain(match, room->clock_value());
+    expect_same_as_plain({"left", "right"});
 }
 
 // The reason in the error the server sent before closing, if it sent one.
