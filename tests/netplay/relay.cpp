@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ void relay::accept_loop() {
             close(server);
             continue;
         }
+        const int no_delay = 1; // a key is a frame of its own, as on the sockets relayed
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+        setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
         std::lock_guard<std::mutex> hold(lock_);
         open_.push_back(client);
         open_.push_back(server);
