@@ -35,7 +35,12 @@ void network_backend::idle(long until_ms) {
 
 void network_backend::tone(int hertz) { inner_.tone(keys_.catching_up() ? 0 : hertz); }
 
+// The first wait after catching up shows the whole picture, changed since or not.
 void network_backend::waiting_for_key() {
+    if (missed_pictures_ && !keys_.catching_up()) {
+        missed_pictures_ = false;
+        inner_.present(pc::screen(), 0, pc::SCREEN_HEIGHT - 1);
+    }
     report_status();
     inner_.waiting_for_key();
 }

@@ -1,4 +1,6 @@
-// A back end for network play that wraps the real one (the desktop's): the
+// Network play on a client: the room's key stream (network_keys), the key
+// source around it (network_source), and this file: a back end for network
+// play that wraps the real one (the desktop's): the
 // room's clock value for time(), and while the log's first keys are caught up
 // with, no picture, no sound and no real delays; then the whole picture once,
 // and everything as the wrapped back end does it.

@@ -2,7 +2,7 @@
 // every key is taken, at the key asked to stop at, or after too long a silence.
 #include "network_source.h"
 
-#include "netplay/machine_digest.h"
+#include "platform/machine_state.h"
 
 namespace netplay {
 
@@ -32,7 +32,7 @@ bool network_source::ended() const {
 }
 
 void network_source::key_wait_begins(long now_ms) {
-    room_.key_wait(machine_digest());
+    room_.key_wait(pc::machine_digest());
     local_.key_wait_begins(now_ms);
     last_key_ = std::chrono::steady_clock::now();
 }

@@ -12,4 +12,8 @@ namespace pc {
 console_cursor console_position();
 std::uint32_t random_state();
 
+// A hash of the picture, the console's cursor and the random generator's
+// state: equal in two copies of the game that are in step.
+std::uint64_t machine_digest();
+
 } // namespace pc

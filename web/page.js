@@ -17,7 +17,8 @@ var Module = (function () {
       spaceWidth = stage.clientWidth;
       spaceHeight = stage.clientHeight;
     } else {
-      var below = document.getElementById('help').offsetHeight + status.offsetHeight + 28;
+      var below = document.getElementById('help').offsetHeight + status.offsetHeight +
+        document.getElementById('room').offsetHeight + 28;
       spaceWidth = document.documentElement.clientWidth - 16;
       spaceHeight = window.innerHeight - below;
     }

@@ -2,6 +2,9 @@
 // halves of these calls live in keyboard.js and speaker.js.
 #include "backend.h"
 
+#include "platform/framebuffer.h"
+#include "platform/machine_state.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -25,6 +28,18 @@ EM_JS(void, play_tone, (int hertz), { Module.skyhurlersTone(hertz); });
 
 EM_JS(void, signal_game_over, (), { Module.skyhurlersGameOver(); });
 
+// Network play (web/net.js): the room's clock value (-1: none), whether the
+// game is still catching up with the room's log, and the digest at a key wait.
+EM_JS(double, room_clock, (),
+      { return Module.skyhurlersRoom ? Module.skyhurlersRoom.clockValue : -1; });
+EM_JS(int, room_catching_up, (),
+      { return Module.skyhurlersRoom && Module.skyhurlersRoom.catchingUp() ? 1 : 0; });
+EM_JS(void, room_key_wait, (double high, double low), {
+    if (Module.skyhurlersRoom) {
+        Module.skyhurlersRoom.keyWait(high, low);
+    }
+});
+
 // A wait that ends this much after its deadline starts a new run of waits.
 constexpr double LATE_LIMIT_MS = 100;
 
@@ -40,7 +55,20 @@ std::optional<int> page_keys::poll(long) {
     return typed;
 }
 
-void backend::waiting_for_key() { count_key_wait(); }
+bool backend::catching_up() { return room_catching_up() != 0; }
+
+void backend::waiting_for_key() {
+    count_key_wait();
+    if (room_clock() < 0) {
+        return;
+    }
+    if (missed_pictures_ && room_catching_up() == 0) {
+        missed_pictures_ = false;
+        present(screen(), 0, SCREEN_HEIGHT - 1);
+    }
+    const std::uint64_t digest = machine_digest();
+    room_key_wait(static_cast<double>(digest >> 32), static_cast<double>(digest & 0xFFFFFFFFu));
+}
 
 void backend::idle(long until_ms) {
     await_typed_key(until_ms < 0 ? -1.0
@@ -48,7 +76,7 @@ void backend::idle(long until_ms) {
 }
 
 void backend::wait(int milliseconds) {
-    if (milliseconds <= 0) {
+    if (milliseconds <= 0 || room_catching_up() != 0) {
         return;
     }
     const double now = emscripten_get_now();
@@ -62,7 +90,9 @@ void backend::wait(int milliseconds) {
 void backend::tone(int hertz) { play_tone(hertz); }
 
 long backend::seconds_now() {
-    const long seconds = static_cast<long>(std::time(nullptr));
+    const double room = room_clock();
+    const long seconds =
+        room >= 0 ? static_cast<long>(room) : static_cast<long>(std::time(nullptr));
     note_clock(static_cast<double>(seconds));
     return seconds;
 }

@@ -27,7 +27,11 @@ class backend final : public pc::backend {
     void waiting_for_key() override;
 
   private:
+    // True while a network game replays the room's log unseen (web/net.js).
+    static bool catching_up();
+
     page_keys page_keys_;
+    bool missed_pictures_ = false; // presents skipped while catching up
     // Where the last wait was meant to end, so that short waits in a row keep
     // their total length even when the browser's timers fire late.
     double wait_deadline_ms_ = 0;

@@ -1,0 +1,264 @@
+// Network play on the page, when it is served by skyhurlers-server: "/" makes a
+// room, "#join=CODE" joins one, "#watch=CODE" watches one. The room's keys go
+// into the game's key queue in log order; the keys typed here go to the room
+// instead of the queue. The game starts once the room's welcome has come (its
+// clock value is the game's time). Served by anything else, the page plays
+// alone, as it always did. The messages are those of docs/network.md.
+(function () {
+  var PROTOCOL_VERSION = 1;
+  var GAME_VERSION = 1;
+  var CODE = /^[0-9A-HJKMNP-TV-Z]{12}$/;
+  var RETRIES = 6;
+  var line = document.getElementById('room');
+
+  function say(text, kind) {
+    line.textContent = text;
+    line.className = kind || '';
+  }
+
+  var gameLoaded = false;
+  function loadGame() {
+    if (gameLoaded) {
+      return;
+    }
+    gameLoaded = true;
+    var script = document.createElement('script');
+    script.src = 'skyhurlers.js';
+    document.body.appendChild(script);
+  }
+
+  var wanted = 0; // 0 create, 1 join, 2 watch
+  var code = '';
+  var asked = /^#(join|watch)=(.*)$/.exec(location.hash);
+  if (asked) {
+    wanted = asked[1] === 'join' ? 1 : 2;
+    code = asked[2].toUpperCase();
+    if (!CODE.test(code)) {
+      say('That link has no room code in it (12 letters and digits).', 'fault');
+      return;
+    }
+  }
+  if (!window.WebSocket || location.protocol === 'file:') {
+    loadGame();
+    return;
+  }
+
+  var token = new Uint8Array(8);
+  crypto.getRandomValues(token);
+  var room = null; // the welcome's facts, once it came
+  var log = []; // every key of the room's log
+  var typed = []; // every key typed here
+  var taken = 0; // keys the game has taken from its queue
+  var queued = 0; // keys of the log handed to the game's queue
+  var lastDigest = -1;
+  var socket = null;
+  var ready = false; // the current socket's welcome has come
+  var ended = false;
+  var attempts = 0;
+  var counts = { players: 0, watchers: 0 };
+
+  function text(bytes) {
+    var out = '';
+    for (var i = 0; i < bytes.length; i++) {
+      out += String.fromCharCode(bytes[i]);
+    }
+    return out;
+  }
+
+  function hello() {
+    var codeBytes = code ? code : wanted === 1 ? room.join : room.watch;
+    var message = new Uint8Array(7 + codeBytes.length + 8);
+    var view = new DataView(message.buffer);
+    message[0] = 1;
+    view.setUint16(1, PROTOCOL_VERSION);
+    view.setUint16(3, GAME_VERSION);
+    message[5] = room ? (room.player ? 1 : 2) : wanted;
+    message[6] = codeBytes.length;
+    for (var i = 0; i < codeBytes.length; i++) {
+      message[7 + i] = codeBytes.charCodeAt(i);
+    }
+    message.set(token, 7 + codeBytes.length);
+    return message;
+  }
+
+  function sendKey(key) {
+    socket.send(new Uint8Array([3, key & 0xff]));
+  }
+
+  // Hands the log's keys to the game's queue once the game is there.
+  function feed() {
+    if (!Module.skyhurlersQueueKey) {
+      return;
+    }
+    while (queued < log.length) {
+      Module.skyhurlersQueueKey(log[queued++]);
+    }
+  }
+
+  function show() {
+    if (ended || !room) {
+      return;
+    }
+    var here = location.origin + location.pathname;
+    var parts = [];
+    if (room.player) {
+      parts.push('Room ' + room.join + ': a friend joins at ' + here + '#join=' + room.join);
+    }
+    parts.push('watch at ' + here + '#watch=' + room.watch);
+    var others = counts.players + ' playing, ' + counts.watchers + ' watching';
+    say(parts.join('; ') + ' — ' + (ready ? others : 'connection lost, trying again…'), '');
+  }
+
+  function welcomed(bytes, view) {
+    var at = 1;
+    var player = bytes[at++] === 1;
+    var clockValue = view.getUint32(at);
+    at += 4;
+    var joinLength = bytes[at++];
+    var join = text(bytes.subarray(at, at + joinLength));
+    at += joinLength;
+    var watchLength = bytes[at++];
+    var watch = text(bytes.subarray(at, at + watchLength));
+    at += watchLength;
+    var yours = view.getUint32(at);
+    var length = view.getUint32(at + 4);
+    var keys = bytes.subarray(at + 8, at + 8 + length);
+    for (var i = 0; i < log.length; i++) {
+      if (keys[i] !== log[i]) {
+        return fault("the room's log changed while this page was away");
+      }
+    }
+    for (var j = log.length; j < keys.length; j++) {
+      log.push(keys[j]);
+    }
+    ready = true;
+    attempts = 0;
+    if (!room) {
+      room = { player: player, join: join, watch: watch, clockValue: clockValue,
+               catchUp: log.length };
+      start();
+    }
+    for (var k = yours; k < typed.length; k++) {
+      sendKey(typed[k]);
+    }
+    feed();
+    show();
+  }
+
+  function fault(reason) {
+    ended = true;
+    say('Network game over: ' + reason, 'fault');
+    if (socket) {
+      socket.close();
+    }
+  }
+
+  function received(event) {
+    var bytes = new Uint8Array(event.data);
+    var view = new DataView(event.data);
+    if (bytes.length === 0) {
+      return;
+    }
+    if (bytes[0] === 2) {
+      welcomed(bytes, view);
+    } else if (bytes[0] === 3 && bytes.length === 6) {
+      if (view.getUint32(1) === log.length) {
+        log.push(bytes[5]);
+        feed();
+      }
+    } else if (bytes[0] === 7 && bytes.length === 3) {
+      counts = { players: bytes[1], watchers: bytes[2] };
+      show();
+    } else if (bytes[0] === 6 && bytes.length >= 3) {
+      fault(text(bytes.subarray(3, 3 + bytes[2])));
+    }
+  }
+
+  function connect() {
+    var scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
+    socket = new WebSocket(scheme + location.host + '/ws');
+    socket.binaryType = 'arraybuffer';
+    ready = false;
+    var opened = false;
+    socket.onopen = function () {
+      opened = true;
+      socket.send(hello());
+    };
+    socket.onmessage = received;
+    socket.onclose = function () {
+      ready = false;
+      if (ended) {
+        return;
+      }
+      if (!room) {
+        if (!opened && wanted === 0) {
+          say('');
+          loadGame(); // no room server here: the page plays alone
+        } else {
+          fault('cannot reach the room');
+        }
+        return;
+      }
+      if (attempts >= RETRIES) {
+        return fault('lost the connection to the server and could not get it back');
+      }
+      show();
+      setTimeout(connect, Math.min(250 * Math.pow(2, attempts++), 2000));
+    };
+  }
+
+  // What web/net.js gives the game: the room's clock value, whether it is
+  // still catching up with the log (no picture, no delays), and a digest at
+  // every key wait, which goes to the room to be compared.
+  function start() {
+    Module.skyhurlersRoom = {
+      clockValue: room.clockValue,
+      catchingUp: function () {
+        return taken < room.catchUp;
+      },
+      keyWait: function (high, low) {
+        if (!ready || taken <= lastDigest) {
+          return;
+        }
+        lastDigest = taken;
+        var message = new Uint8Array(13);
+        var view = new DataView(message.buffer);
+        message[0] = 4;
+        view.setUint32(1, taken);
+        view.setUint32(5, high);
+        view.setUint32(9, low);
+        socket.send(message);
+      },
+    };
+    var initialized = Module.onRuntimeInitialized;
+    Module.onRuntimeInitialized = function () {
+      var queueKey = Module.skyhurlersTypeKey;
+      var takeKey = Module.skyhurlersTakeKey;
+      Module.skyhurlersQueueKey = queueKey;
+      // What is typed on the page goes to the room; it plays when it comes back.
+      Module.skyhurlersTypeKey = function (key) {
+        if (room.player && !ended) {
+          typed.push(key);
+          if (ready) {
+            sendKey(key);
+          }
+        }
+      };
+      Module.skyhurlersTakeKey = function () {
+        var key = takeKey();
+        if (key >= 0) {
+          taken++;
+        }
+        return key;
+      };
+      feed();
+      if (initialized) {
+        initialized();
+      }
+    };
+    loadGame();
+  }
+
+  say(wanted === 0 ? 'Making a room…' : 'Joining the room…');
+  connect();
+})();
