@@ -66,7 +66,8 @@
   }
 
   function hello() {
-    var codeBytes = code ? code : wanted === 1 ? room.join : room.watch;
+    // A reconnect names the room by the code it was welcomed with.
+    var codeBytes = room ? (room.player ? room.join : room.watch) : code;
     var message = new Uint8Array(7 + codeBytes.length + 8);
     var view = new DataView(message.buffer);
     message[0] = 1;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the page and (unless given) the native harness, then runs the
-# browser tests in headless Chromium.
+# Builds the page and (unless given) the native harness and the room server
+# beside it, then runs the browser tests in headless Chromium.
 # Usage: tests/web/run.sh [path/to/skyhurlers-headless]
 set -euo pipefail
 
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 if [ -z "$harness" ] || [ ! -x "$harness" ]; then
     cmake -S . -B build/web-native -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DSKYHURLERS_DESKTOP=OFF -DSKYHURLERS_TESTS=OFF >/dev/null
-    cmake --build build/web-native --target skyhurlers-headless
+    cmake --build build/web-native --target skyhurlers-headless skyhurlers-server
     harness=build/web-native/app/skyhurlers-headless
 fi
 
@@ -27,4 +27,5 @@ tools/build-web.sh build/web-dist
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 SKYHURLERS_HEADLESS=$(realpath "$harness") SKYHURLERS_WEB_DIST=$(realpath build/web-dist) \
-    node --test tests/web/web.test.mjs
+    SKYHURLERS_SERVER=$(dirname "$(realpath "$harness")")/skyhurlers-server \
+    node --test tests/web/web.test.mjs tests/web/net.test.mjs

@@ -1,0 +1,154 @@
+// Network play in headless Chromium: the page served by skyhurlers-server on
+// 127.0.0.1 makes a room, a headless client joins it and the two type a match
+// between them; a second page watches it late. Every screen is the one the
+// plain harness draws for the same keys and the room's clock value.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { Harness, PALETTE } from './harness.mjs';
+
+const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
+const harness = new Harness(headless, repoRoot);
+const serverProgram = resolve(process.env.SKYHURLERS_SERVER ?? join(dirname(headless), 'skyhurlers-server'));
+const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
+
+// The one-fall match up to the end screen: the page types the keys at even
+// places, the headless player those at odd places.
+const MATCH = 'xnAda\rBob\r 99\r0\r0\r1\r 0\r0\r ';
+const KEY_NAMES = { '\r': 'Enter', '\b': 'Backspace', '\t': 'Tab', ' ': 'Space' };
+
+let server;
+let address;
+let browser;
+
+before(async () => {
+  server = spawn(serverProgram, ['--port', '0', '--bind', '127.0.0.1', '--web', distFolder], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  address = await new Promise((resolvePort, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`no port from the server: ${seen}`)), 10000);
+    server.stdout.on('data', (chunk) => {
+      seen += chunk.toString();
+      const found = /port (\d+)/.exec(seen);
+      if (found) {
+        clearTimeout(timer);
+        resolvePort(`127.0.0.1:${found[1]}`);
+      }
+    });
+  });
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run', '--disable-quic'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  const executablePath = execFileSync('which', ['chromium']).toString().trim();
+  browser = await chromium.launch({ executablePath, headless: true, args });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill('SIGTERM');
+});
+
+async function openPage(t, hash) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`http://${address}/${hash}`);
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(errors, [], 'no script errors on the page');
+  });
+  return page;
+}
+
+function waitForKeyWaits(page, count) {
+  return page.waitForFunction((n) => window.skyhurlersStats?.keyWaits >= n, count, { timeout: 30000 });
+}
+
+function readCanvas(page) {
+  return page.evaluate((palette) => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const lookup = new Map(palette.map((colour, index) => [colour, index.toString(16)]));
+    const out = new Array(data.length / 4);
+    for (let pixel = 0, at = 0; at < data.length; pixel++, at += 4) {
+      out[pixel] = lookup.get((data[at] << 16) | (data[at + 1] << 8) | data[at + 2]) ?? '?';
+    }
+    return out.join('');
+  }, PALETTE);
+}
+
+function countDifferences(actual, expected) {
+  let differing = 0;
+  for (let i = 0; i < expected.length; i++) {
+    if (actual[i] !== expected[i]) {
+      differing++;
+    }
+  }
+  return differing;
+}
+
+// Runs the headless harness as the other player; resolves with its exit.
+function headlessPlayer(args) {
+  const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-net-'));
+  const child = spawn(headless, args, { cwd: repoRoot, stdio: ['ignore', 'ignore', 'pipe'] });
+  let errors = '';
+  child.stderr.on('data', (chunk) => (errors += chunk.toString()));
+  const ended = new Promise((resolveEnd) => {
+    const timer = setTimeout(() => child.kill('SIGKILL'), 60000);
+    child.on('exit', (status) => {
+      clearTimeout(timer);
+      rmSync(folder, { recursive: true, force: true });
+      resolveEnd({ status, errors });
+    });
+  });
+  return ended;
+}
+
+test('a page makes a room, a headless player joins, and a late page watches', async (t) => {
+  const page = await openPage(t, '');
+  await page.waitForFunction(() => /Room [0-9A-Z]{12}/.test(document.getElementById('room').textContent),
+    null, { timeout: 15000 });
+  const line = await page.textContent('#room');
+  const join = /#join=([0-9A-Z]{12})/.exec(line)[1];
+  const watch = /#watch=([0-9A-Z]{12})/.exec(line)[1];
+  t.diagnostic(`room line: ${line}`);
+  await waitForKeyWaits(page, 1);
+  const clock = await page.evaluate(() => window.skyhurlersStats.clock);
+  const expected = harness.snaps(MATCH, clock);
+  const last = expected[expected.length - 1];
+
+  const other = headlessPlayer(['--join', address, join, '--keys', MATCH, '--share', '1/2']);
+  for (let position = 0; position < MATCH.length; position += 2) {
+    await waitForKeyWaits(page, position + 1);
+    await page.keyboard.press(KEY_NAMES[MATCH[position]] ?? MATCH[position]);
+  }
+  await waitForKeyWaits(page, MATCH.length + 1);
+  const ended = await other;
+  assert.equal(ended.status, 0, `the headless player ended well: ${ended.errors}`);
+  assert.equal(countDifferences(await readCanvas(page), last), 0, 'the player page shows the end screen');
+  assert.match(await page.textContent('#room'), /playing/);
+
+  const watcher = await openPage(t, `#watch=${watch}`);
+  await waitForKeyWaits(watcher, MATCH.length + 1);
+  assert.equal(await watcher.evaluate(() => window.skyhurlersStats.clock), clock, 'the room\'s clock value');
+  assert.equal(countDifferences(await readCanvas(watcher), last), 0, 'the late watcher shows the end screen');
+  assert.doesNotMatch(await watcher.textContent('#room'), /#join=/, 'a watcher is not told the join code');
+});
+
+test('a page with a wrong code says so and starts no game', async (t) => {
+  const page = await openPage(t, '#join=0123456789AB');
+  await page.waitForFunction(() => document.getElementById('room').className === 'fault', null,
+    { timeout: 15000 });
+  assert.match(await page.textContent('#room'), /no room has that code/);
+  assert.equal(await page.evaluate(() => window.skyhurlersStats?.keyWaits ?? 0), 0);
+});
