@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The desktop game hosts a room on loopback (--host --bind 127.0.0.1 --port 0);
+# a headless client joins and types the odd keys of a one-fall match while the
+# window's player types the even ones. At the end screen the window shows what
+# the headless client drew, and closing the window ends the host with status 0.
+# Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
+source "$(dirname "$0")/../platform/desktop/lib.sh" "$1" "$3"
+harness=$(realpath "$2")
+
+# The window's title names the room once it is made.
+window_id() {
+    local id=""
+    for _ in $(seq 500); do
+        id=$(xdotool search --name '^Skyhurlers' 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && break
+        sleep 0.01
+    done
+    [ -n "$id" ] || fail "no Skyhurlers window"
+    echo "$id"
+}
+
+keys=(x n A d a '\r' B o b '\r' ' ' 9 9 '\r' 0 '\r' 0 '\r' 1 '\r' ' ' 0 '\r' 0 '\r' ' ')
+script=$(printf '%s' "${keys[@]}")
+
+start_display
+mkdir "$work/run" "$work/friend"
+cp "$rules_file" "$work/run/rules.txt"
+cp "$rules_file" "$work/friend/rules.txt"
+stats="$work/run/stats"
+: >"$stats"
+(cd "$work/run" && exec env SDL_AUDIODRIVER=dummy SKYHURLERS_STATS="$stats" "$game_binary" \
+    --host --bind 127.0.0.1 --port 0 >"$work/run/stdout" 2>"$work/run/stderr") &
+game_pid=$!
+
+for _ in $(seq 1000); do
+    grep -q 'join code' "$work/run/stdout" 2>/dev/null && break
+    game_running || fail "the host ended: $(cat "$work/run/stderr")"
+    sleep 0.01
+done
+port=$(sed -n 's/.*hosting on 127.0.0.1 port \([0-9]*\).*/\1/p' "$work/run/stdout")
+code=$(sed -n 's/.*join code \([0-9A-Z]*\),.*/\1/p' "$work/run/stdout")
+[ -n "$port" ] && [ -n "$code" ] || fail "no port and code in: $(cat "$work/run/stdout")"
+grep -q "every interface" "$work/run/stdout" && fail "--bind 127.0.0.1 still says every interface"
+
+(cd "$work/friend" && exec "$harness" --join "127.0.0.1:$port" "$code" --keys "$script" \
+    --share 1/2 --screenshot "$work/friend/end.png" >"$work/friend/stdout" 2>"$work/friend/stderr") &
+friend_pid=$!
+
+wait_for_record key_wait 1
+focus_game
+title=$(xdotool getwindowname "$(window_id)")
+case "$title" in *"join $code"*) ;; *) fail "the title does not name the room: $title" ;; esac
+
+for ((position = 0; position < ${#keys[@]}; position += 2)); do
+    wait_for_record key_wait $((position + 1))
+    type_keys "${keys[position]}"
+done
+wait_for_record key_wait $((${#keys[@]} + 1))
+friend_status=0
+wait "$friend_pid" || friend_status=$?
+[ "$friend_status" = 0 ] || fail "the headless friend ended with $friend_status: $(cat "$work/friend/stderr")"
+expect_window_shows "$work/friend/end.png" "$work/window-end.png"
+
+since=$(close_window)
+wait_for_end "$since" 10
+[ "$end_status" = 0 ] || fail "the host ended with status $end_status: $(cat "$work/run/stderr")"
+echo "PASS: a match typed from a hosting window and a headless friend, the end screens equal"
