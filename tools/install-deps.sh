@@ -10,7 +10,7 @@ web_packages=(cmake ninja-build g++ zlib1g-dev hershey-fonts-data console-setup-
               emscripten python3)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev
-               xvfb xauth xdotool x11-apps imagemagick python3
+               xvfb xauth xdotool x11-apps imagemagick python3 vde-switch vde-wirefilter
                emscripten chromium)
 
 case "${1:-}" in
