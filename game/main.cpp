@@ -8,6 +8,7 @@
 #include "field/field.h"
 #include "game/shared.h"
 #include "game/turn.h"
+#include "game/view.h"
 #include "platform/pc.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr int RIGHT_COLUMN = RIGHT - LEFT_COLUMN;
 
 // Asks at (35, row) until the key is 'y' or 'n', echoes it and says whether it was 'y'.
 bool AskYes(int row, const char *question, char &againchar) {
+    const promptmark at(prompt::yesno);
     againchar = 'a';
     bool yes = false;
     while (againchar != 'y' && againchar != 'n') {
