@@ -1,0 +1,122 @@
+// Along one angle the landing moves away from the shooter as the speed grows,
+// in jumps where a hill is cleared: a bisection over the speeds finds where it
+// passes the goal. Angles are tried from the favourite outward.
+#include "computer/aim.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace computer {
+
+namespace {
+
+constexpr int UPWARD_LAST = 89;
+
+// Forward and upward first, nearest 45 degrees first; then forward and
+// downward (of use only under little gravity), then backward.
+const std::vector<int> &angles_in_order() {
+    static const std::vector<int> order = [] {
+        std::vector<int> angles{FAVOURITE_ANGLE};
+        for (int step = 1; step < FAVOURITE_ANGLE; ++step) {
+            angles.push_back(FAVOURITE_ANGLE - step);
+            if (FAVOURITE_ANGLE + step <= UPWARD_LAST) {
+                angles.push_back(FAVOURITE_ANGLE + step);
+            }
+        }
+        for (int angle = 359; angle >= 271; --angle) {
+            angles.push_back(angle);
+        }
+        for (int angle = 90; angle <= 180; ++angle) {
+            angles.push_back(angle);
+        }
+        return angles;
+    }();
+    return order;
+}
+
+// How much worse a shot is than a hit on the target's foot; an own goal is
+// worse than any miss.
+long badness(const trial &end) {
+    if (end.result == outcome::own_goal) {
+        return 1000000L;
+    }
+    const long distance = std::labs(end.miss);
+    return end.result == outcome::hit ? distance : 1000L + distance;
+}
+
+class searcher {
+  public:
+    searcher(const range &field, long frame_budget) : field_(field), left_(frame_budget) {}
+
+    bool spent() const { return left_ <= 0; }
+
+    aim shoot(int speed, int angle) {
+        aim tried;
+        tried.speed = speed;
+        tried.angle = angle;
+        tried.result = fly(field_, speed, angle);
+        left_ -= tried.result.frames;
+        return tried;
+    }
+
+    // The speed at `angle` nearest `goal`, judged by `closer`.
+    template <typename Closer>
+    aim along(int angle, int goal, Closer closer) {
+        aim low = shoot(0, angle);
+        aim high = shoot(HIGHEST_SPEED, angle);
+        if ((low.result.miss >= goal) == (high.result.miss >= goal)) {
+            return closer(low, high) ? low : high;
+        }
+        const bool rising = high.result.miss >= goal;
+        while (high.speed - low.speed > 1 && !spent()) {
+            const aim middle = shoot((low.speed + high.speed) / 2, angle);
+            if ((middle.result.miss >= goal) == rising) {
+                high = middle;
+            } else {
+                low = middle;
+            }
+        }
+        return closer(low, high) ? low : high;
+    }
+
+  private:
+    const range &field_;
+    long left_;
+};
+
+} // namespace
+
+aim best_shot(const range &field, long frame_budget) {
+    searcher search(field, frame_budget);
+    const auto better = [](const aim &a, const aim &b) {
+        return badness(a.result) < badness(b.result);
+    };
+    aim best = search.shoot(0, FAVOURITE_ANGLE);
+    for (const int angle : angles_in_order()) {
+        if (search.spent()) {
+            break;
+        }
+        const aim found = search.along(angle, 0, better);
+        if (better(found, best)) {
+            best = found;
+        }
+        if (best.result.result == outcome::hit) {
+            break;
+        }
+    }
+    return best;
+}
+
+aim shot_landing_at(const range &field, int angle, int miss, long frame_budget) {
+    searcher search(field, frame_budget);
+    return search.along(angle, miss, [miss](const aim &a, const aim &b) {
+        const bool a_own = a.result.result == outcome::own_goal;
+        const bool b_own = b.result.result == outcome::own_goal;
+        if (a_own != b_own) {
+            return b_own;
+        }
+        return std::abs(a.result.miss - miss) < std::abs(b.result.miss - miss);
+    });
+}
+
+} // namespace computer
