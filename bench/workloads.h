@@ -6,7 +6,7 @@
 #include "actors/ball.h"
 #include "actors/launcher.h"
 #include "game/shared.h"
-#include "platform/headless/replay.h"
+#include "platform/trace_reader.h"
 
 #include <array>
 #include <string>

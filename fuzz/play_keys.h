@@ -4,7 +4,7 @@
 
 #include "game/flight.h"
 #include "game/shared.h"
-#include "platform/headless/headless.h"
+#include "platform/run.h"
 
 #include <cstddef>
 #include <cstdint>

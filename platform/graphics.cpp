@@ -53,14 +53,12 @@ void initgraph(int *driver, int *mode, const char *path) {
     }
     clear_screen(screen());
     reset_graphics_state();
-    current_backend().graphics_opened();
 }
 
 void closegraph() {
     if (tracing()) {
         trace_line("closegraph");
     }
-    current_backend().graphics_closed();
 }
 
 void clearviewport() {

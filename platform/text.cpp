@@ -142,7 +142,7 @@ void draw_stroked_text(framebuffer &fb, int x, int y, const unsigned char *text,
 
 void draw_text(framebuffer &fb, int x, int y, const char *text, const text_style &style,
                std::uint8_t colour) {
-    fb.changed = true;
+    fb.mark_all(); // any size and direction may reach any row
     if (text == nullptr || text[0] == '\0') {
         return;
     }

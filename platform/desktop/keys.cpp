@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-namespace pc {
+namespace pc::desktop {
 
 namespace {
 
@@ -96,4 +96,4 @@ event_meaning interpret(const SDL_Event &event) {
     return meaning;
 }
 
-} // namespace pc
+} // namespace pc::desktop
