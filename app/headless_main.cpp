@@ -1,5 +1,6 @@
 // skyhurlers-headless: runs the game with scripted keys and a virtual clock,
 // writing its trace and pictures of the screen, or replays a recorded trace.
+#include "computer/typist.h"
 #include "game/main.h"
 #include "harness/options.h"
 #include "harness/png.h"
@@ -129,6 +130,11 @@ int run(const harness::harness_options &options) {
     } else {
         pc::headless::script_keys script(keys);
         pc::headless::backend machine(script, options.time_value);
+        std::optional<computer::typist> computer;
+        if (options.computer.any()) {
+            computer.emplace(script, options.computer, machine.seconds_now());
+            machine.use_keys(*computer);
+        }
         std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);

@@ -91,17 +91,17 @@ aim best_shot(const range &field, long frame_budget) {
     const auto better = [](const aim &a, const aim &b) {
         return badness(a.result) < badness(b.result);
     };
-    aim best = search.shoot(0, FAVOURITE_ANGLE);
-    for (const int angle : angles_in_order()) {
-        if (search.spent()) {
+    // The favourite angle is always searched, however small the budget: its
+    // fastest shot flies far off, not onto the shooter.
+    const std::vector<int> &angles = angles_in_order();
+    aim best = search.along(angles.front(), 0, better);
+    for (auto angle = angles.begin() + 1; angle != angles.end(); ++angle) {
+        if (search.spent() || best.result.result == outcome::hit) {
             break;
         }
-        const aim found = search.along(angle, 0, better);
+        const aim found = search.along(*angle, 0, better);
         if (better(found, best)) {
             best = found;
-        }
-        if (best.result.result == outcome::hit) {
-            break;
         }
     }
     return best;

@@ -2,6 +2,8 @@
 // clock, and where its trace and pictures go.
 #pragma once
 
+#include "computer/seats.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ struct harness_options {
     std::optional<std::string> screenshot_path;
     std::optional<std::string> snap_dir;
     std::optional<std::string> replay_path;
+    computer::seats computer;
 };
 
 // Turns the --keys text into key codes: \r ENTER, \b BACKSPACE, \e ESC, \t TAB,

@@ -1,0 +1,40 @@
+// The computer player's two options.
+#include "computer/seats.h"
+
+namespace computer {
+
+std::vector<cli::option> seat_options(seats &choice) {
+    return {
+        {"--computer", "1|2|both", "the computer plays player 1, player 2 or both",
+         [&choice](const std::string &value, std::string &error) {
+             if (value != "1" && value != "2" && value != "both") {
+                 error = "--computer takes 1, 2 or both, not '" + value + "'";
+                 return false;
+             }
+             choice.plays[0] = value != "2";
+             choice.plays[1] = value != "1";
+             return true;
+         }},
+        {"--level", "LEVEL", "how well the computer aims: easy, normal (the default) or hard",
+         [&choice](const std::string &value, std::string &error) {
+             const std::optional<level> named = level_named(value);
+             if (!named) {
+                 error = "--level takes easy, normal or hard, not '" + value + "'";
+                 return false;
+             }
+             choice.skill = *named;
+             choice.level_given = true;
+             return true;
+         }},
+    };
+}
+
+bool check_seats(const seats &choice, std::string &error) {
+    if (choice.level_given && !choice.any()) {
+        error = "--level needs --computer";
+        return false;
+    }
+    return true;
+}
+
+} // namespace computer
