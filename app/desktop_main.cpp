@@ -4,11 +4,13 @@
 // Without a window to draw in it says why and returns 1; a bad command line
 // gives one line and status 2.
 #include "app/desktop_options.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
 #include "platform/run.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ int main(int argc, char **argv) {
     desktop_options options;
     std::string error;
     if (!cli::parse(desktop_option_table(options), std::vector<std::string>(argv + 1, argv + argc),
-                    options.help, error)) {
+                    options.help, error) ||
+        !computer::check_seats(options.computer, error)) {
         std::fprintf(stderr, "skyhurlers: %s (see --help)\n", error.c_str());
         return 2;
     }
@@ -29,6 +32,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "skyhurlers: cannot open the game window: %s\n",
                      machine.error().c_str());
         return 1;
+    }
+    std::optional<computer::typist> computer;
+    if (options.computer.any()) {
+        computer.emplace(machine.keys(), options.computer, machine.seconds_now());
+        machine.use_keys(*computer);
     }
     pc::run(machine, [] { GameMain(); });
     return 0;

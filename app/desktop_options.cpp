@@ -2,8 +2,7 @@
 #include "desktop_options.h"
 
 std::vector<cli::option> desktop_option_table(desktop_options &options) {
-    (void)options;
-    return {};
+    return computer::seat_options(options.computer);
 }
 
 std::string desktop_usage() {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "cli/option_table.h"
+#include "computer/seats.h"
 
 #include <string>
 #include <vector>
 
 struct desktop_options {
     bool help = false;
+    computer::seats computer;
 };
 
 // The rows of the command line, each storing into `options`.

@@ -5,7 +5,7 @@ namespace computer {
 
 std::vector<cli::option> seat_options(seats &choice) {
     return {
-        {"--computer", "1|2|both", "the computer plays player 1, player 2 or both",
+        {"--computer", "WHO", "the computer plays player 1, player 2 or both: 1, 2 or both",
          [&choice](const std::string &value, std::string &error) {
              if (value != "1" && value != "2" && value != "both") {
                  error = "--computer takes 1, 2 or both, not '" + value + "'";
