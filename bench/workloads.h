@@ -5,7 +5,7 @@
 
 #include "actors/ball.h"
 #include "actors/launcher.h"
-#include "game/shared.h"
+#include "base/values.h"
 #include "platform/trace_reader.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 // The values every part of the game shares: the screen's bounds, the ball's
-// radius, the frame time, the time step and the field's two colours.
+// radius, the frame time, the time step and the field's two colours. They sit
+// at the bottom of the game so that field/, actors/ and dialogue/ include them
+// without reaching up into game/.
 #pragma once
 
 #include "platform/pc.h"
