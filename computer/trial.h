@@ -4,7 +4,7 @@
 #pragma once
 
 #include "actors/ball.h"
-#include "game/view.h"
+#include "base/view.h"
 
 namespace computer {
 

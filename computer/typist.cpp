@@ -3,7 +3,7 @@
 // person's keys wait meanwhile, so a script's keys all go to the person's prompts.
 #include "computer/typist.h"
 
-#include "game/view.h"
+#include "base/view.h"
 
 #include <string>
 

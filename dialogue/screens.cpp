@@ -1,7 +1,7 @@
 // The title screen shown once at start-up and the end screen of every match.
 #include "dialogue/screens.h"
 
-#include "game/view.h"
+#include "base/view.h"
 #include "platform/pc.h"
 
 namespace {

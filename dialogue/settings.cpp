@@ -2,9 +2,9 @@
 // gravity, drag, wind level and the number of falls, each on a cleared screen.
 #include "dialogue/settings.h"
 
+#include "base/view.h"
 #include "dialogue/instructions.h"
 #include "dialogue/keyboard.h"
-#include "game/view.h"
 #include "platform/pc.h"
 
 namespace {

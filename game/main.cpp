@@ -4,11 +4,11 @@
 
 #include "actors/launcher.h"
 #include "base/values.h"
+#include "base/view.h"
 #include "dialogue/screens.h"
 #include "dialogue/settings.h"
 #include "field/field.h"
 #include "game/turn.h"
-#include "game/view.h"
 #include "platform/pc.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "game/turn.h"
 
 #include "actors/ball.h"
+#include "base/view.h"
 #include "dialogue/keyboard.h"
 #include "field/score.h"
 #include "game/flight.h"
-#include "game/view.h"
 #include "platform/pc.h"
 
 namespace {
@@ -14,6 +14,14 @@ namespace {
 constexpr float ABANDON_SPEED = 999.0f;
 constexpr int PROMPT_COLUMN = 62;
 constexpr const char *BLANK_PROMPT_LINE = "                 ";
+
+void ShowFall(launcher **playerptrs, int wind, int gravity, float drag) {
+    ShowWeather(wind, gravity, drag);
+    for (int i = 0; i < 2; ++i) {
+        const launcher *shown = playerptrs[i];
+        ShowLauncher(i, shown->XCo, shown->YCo, shown->radius, shown->hand);
+    }
+}
 
 int AskNumber(prompt kind, int player, char *number) {
     const promptmark at(kind, player);

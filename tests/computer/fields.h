@@ -2,8 +2,8 @@
 // with the launchers where the match loop puts them and chosen weather.
 #pragma once
 
+#include "base/view.h"
 #include "field/terrain.h"
-#include "game/view.h"
 #include "platform/pc.h"
 
 namespace computer_test {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "actors/ball.h"
+#include "base/view.h"
 #include "game/flight.h"
-#include "game/view.h"
 #include "platform/headless/backend.h"
 #include "platform/headless/script_keys.h"
 #include "platform/run.h"

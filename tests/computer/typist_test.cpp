@@ -1,9 +1,9 @@
 // The computer player at the keyboard: whole matches of two computers through
 // the harness, a computer's turns that are nothing but keys (the same trace
 // when a person types them), and its pace.
+#include "base/view.h"
 #include "computer/typist.h"
 #include "game/main.h"
-#include "game/view.h"
 #include "platform/headless/backend.h"
 #include "platform/headless/script_keys.h"
 #include "platform/run.h"

@@ -1,5 +1,5 @@
 // The one view of the game, written at its prompts, turns and falls.
-#include "game/view.h"
+#include "base/view.h"
 
 #include <algorithm>
 
@@ -22,17 +22,18 @@ promptmark::~promptmark() {
     shown.player = playerbefore;
 }
 
-void ShowFall(launcher **playerptrs, int wind, int gravity, float drag) {
+void ShowWeather(int wind, int gravity, float drag) {
     ++shown.fall;
     shown.wind = wind;
     shown.gravity = gravity;
     shown.drag = drag;
-    for (int i = 0; i < 2; ++i) {
-        shown.XCo[i] = playerptrs[i]->XCo;
-        shown.YCo[i] = playerptrs[i]->YCo;
-        shown.radius[i] = playerptrs[i]->radius;
-        shown.hand[i] = playerptrs[i]->hand;
-    }
+}
+
+void ShowLauncher(int player, int16 XCo, int16 YCo, int16 radius, int16 hand) {
+    shown.XCo[player] = XCo;
+    shown.YCo[player] = YCo;
+    shown.radius[player] = radius;
+    shown.hand[player] = hand;
 }
 
 void ShowGround(const int16 *ground) { std::copy(ground, ground + FIELD_WIDTH, shown.ground); }

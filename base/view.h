@@ -1,10 +1,10 @@
 // What the game shows of itself to a player that is not at the keyboard: the
 // prompt it waits at and the field of the current turn. The game only writes
-// plain values into it; nothing read from it changes the game.
+// plain values into it; nothing read from it changes the game. It sits at the
+// bottom of the game so that the dialogue's prompts can mark themselves too.
 #pragma once
 
-#include "actors/launcher.h"
-#include "game/shared.h"
+#include "base/values.h"
 
 // The waits a player may answer. Prompts not listed here show as none.
 enum class prompt {
@@ -48,6 +48,7 @@ class promptmark {
     int playerbefore;
 };
 
-// A new fall: its launchers and weather. Then each turn: the ground.
-void ShowFall(launcher **playerptrs, int wind, int gravity, float drag);
+// A new fall: its weather, then each launcher. Then each turn: the ground.
+void ShowWeather(int wind, int gravity, float drag);
+void ShowLauncher(int player, int16 XCo, int16 YCo, int16 radius, int16 hand);
 void ShowGround(const int16 *ground);
