@@ -1,11 +1,34 @@
-// The web page's entry point: the game on the browser back end; when the
-// players decline another match, the page is told that the game is over.
+// The web page's entry point: the game on the browser back end, with the
+// computer player when the page asks for it (web/computer.js passes its
+// options); when the players decline another match, the page is told that the
+// game is over.
+#include "computer/seats.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "platform/run.h"
 #include "platform/web/backend.h"
 
-int main() {
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv) {
+    computer::seats choice;
+    bool help = false;
+    std::string error;
+    if (!cli::parse(computer::seat_options(choice), std::vector<std::string>(argv + 1, argv + argc),
+                    help, error) ||
+        !computer::check_seats(choice, error)) {
+        std::fprintf(stderr, "skyhurlers: %s\n", error.c_str());
+        return 2;
+    }
     pc::web::backend browser;
+    std::optional<computer::typist> computer;
+    if (choice.any()) {
+        computer.emplace(browser.keys(), choice, browser.seconds_now());
+        browser.use_keys(*computer);
+    }
     pc::run(browser, [] { GameMain(); });
     pc::web::announce_game_over();
     return 0;
