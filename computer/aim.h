@@ -17,7 +17,7 @@ struct aim {
 
 // Every search stops after this many frames of trial flights in all, so a
 // field where nothing hits is answered as fast as any other.
-constexpr long FRAME_BUDGET = 1500000;
+constexpr long FRAME_BUDGET = 1000000;
 
 // A hit if the angles tried within the budget allow one (the one nearest the
 // target's foot at the most favoured angle), else the nearest miss that does
