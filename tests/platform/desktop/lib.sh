@@ -52,6 +52,9 @@ start_display() {
 # own libraries keep is suppressed.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
+# The game's own command line, for the tests that give it options.
+game_arguments=()
+
 # Starts the game in a fresh folder with the instructions; extra arguments are
 # arguments for env (NAME=VALUE, -u NAME).
 start_game() {
@@ -61,7 +64,7 @@ start_game() {
     stats="$work/run/stats"
     : >"$stats"
     (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
-        >"$work/run/stdout" 2>"$work/run/stderr") &
+        ${game_arguments[@]+"${game_arguments[@]}"} >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
 }
 
