@@ -1,8 +1,11 @@
 // Along one angle the landing moves away from the shooter as the speed grows,
 // in jumps where a hill is cleared: a bisection over the speeds finds where it
-// passes the goal. Angles are tried from the favourite outward.
+// passes the goal. Angles are tried from the favourite outward; when none
+// gives a hit, the angles are tried again speed by speed in small steps, for
+// the landings that go back and forth.
 #include "computer/aim.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -11,6 +14,8 @@ namespace computer {
 namespace {
 
 constexpr int UPWARD_LAST = 89;
+// Speeds this far apart are tried along an angle once bisection found no hit.
+constexpr int SCAN_STEP = 6;
 
 // Forward and upward first, nearest 45 degrees first; then forward and
 // downward (of use only under little gravity), then backward.
@@ -59,21 +64,49 @@ class searcher {
         return tried;
     }
 
-    // The speed at `angle` nearest `goal`, judged by `closer`.
+    // The speed at `angle` nearest `goal`, judged by `closer`, where the
+    // landing passes the goal between the slowest and the fastest shot.
     template <typename Closer>
     aim along(int angle, int goal, Closer closer) {
-        aim low = shoot(0, angle);
-        aim high = shoot(HIGHEST_SPEED, angle);
-        if ((low.result.miss >= goal) == (high.result.miss >= goal)) {
-            return closer(low, high) ? low : high;
+        return narrowed(shoot(0, angle), shoot(HIGHEST_SPEED, angle), goal, closer);
+    }
+
+    // Every place along `angle` where the landing passes the goal, found from
+    // speeds `step` apart: for landings that jump back and forth over hills.
+    template <typename Closer>
+    aim scanned(int angle, int goal, int step, Closer closer) {
+        aim previous = shoot(0, angle);
+        aim best = previous;
+        for (int speed = step; !spent(); speed += step) {
+            const aim next = shoot(std::min(speed, HIGHEST_SPEED), angle);
+            const aim found = narrowed(previous, next, goal, closer);
+            if (closer(found, best)) {
+                best = found;
+            }
+            if (next.speed == HIGHEST_SPEED) {
+                break;
+            }
+            previous = next;
         }
-        const bool rising = high.result.miss >= goal;
-        while (high.speed - low.speed > 1 && !spent()) {
-            const aim middle = shoot((low.speed + high.speed) / 2, angle);
-            if ((middle.result.miss >= goal) == rising) {
-                high = middle;
-            } else {
-                low = middle;
+        return best;
+    }
+
+  private:
+    static bool beyond(const aim &shot, int goal) { return shot.result.miss >= goal; }
+
+    // Bisects the speeds between `low` and `high` when their landings lie on
+    // either side of the goal; else the closer of the two.
+    template <typename Closer>
+    aim narrowed(aim low, aim high, int goal, Closer closer) {
+        if (beyond(low, goal) != beyond(high, goal)) {
+            const bool rising = beyond(high, goal);
+            while (high.speed - low.speed > 1 && !spent()) {
+                const aim middle = shoot((low.speed + high.speed) / 2, low.angle);
+                if (beyond(middle, goal) == rising) {
+                    high = middle;
+                } else {
+                    low = middle;
+                }
             }
         }
         return closer(low, high) ? low : high;
@@ -100,6 +133,15 @@ aim best_shot(const range &field, long frame_budget) {
             break;
         }
         const aim found = search.along(*angle, 0, better);
+        if (better(found, best)) {
+            best = found;
+        }
+    }
+    for (const int angle : angles) {
+        if (search.spent() || best.result.result == outcome::hit) {
+            break;
+        }
+        const aim found = search.scanned(angle, 0, SCAN_STEP, better);
         if (better(found, best)) {
             best = found;
         }

@@ -51,10 +51,9 @@ aim aimer::decide(const gameview &view, int shooter) {
         shots_ = 0;
     }
     const hand_of &hand = skill_ == level::normal ? NORMAL : EASY;
-    double offset = hand.first_spread * random_.spread();
-    if (shots_ > 0) {
-        offset = hand.kept * last_miss_ + hand.later_spread * random_.spread();
-    }
+    const double offset = shots_ == 0
+                              ? hand.first_spread * random_.spread()
+                              : hand.kept * last_miss_ + hand.later_spread * random_.spread();
     ++shots_;
     aim chosen = best;
     if (best.result.result == outcome::hit) {

@@ -4,14 +4,13 @@
 #include "computer/typist.h"
 
 #include "base/view.h"
+#include "platform/pc.h"
 
 #include <string>
 
 namespace computer {
 
 namespace {
-
-constexpr int ENTER = 13;
 
 // A person's pace, in milliseconds: a pause to think, then a few keys a second.
 struct pause {
@@ -67,7 +66,7 @@ void typist::type(long start_ms, int think_ms, const std::string &text) {
         keys_.push_back({due, static_cast<unsigned char>(c)});
         due += pace_.between(BETWEEN_KEYS.least, BETWEEN_KEYS.most);
     }
-    keys_.push_back({due, ENTER});
+    keys_.push_back({due, pc::KEY_ENTER});
 }
 
 void typist::plan(long now_ms) {
@@ -90,7 +89,7 @@ void typist::plan(long now_ms) {
         angle_.reset();
         break;
     default:
-        keys_.push_back({now_ms + pace_.between(WATCH.least, WATCH.most), ENTER});
+        keys_.push_back({now_ms + pace_.between(WATCH.least, WATCH.most), pc::KEY_ENTER});
         break;
     }
 }
