@@ -106,8 +106,9 @@ def benchmark_rows(table, results):
 
     def trace_size(name):
         counters = (get(name) or {}).get("counters", {})
-        return (f"{counters.get('calls', 0) / 1000:.1f} k calls, "
-                f"{counters.get('bytes', 0) / 1e6:.2f} MB")
+        if "calls" not in counters or "bytes" not in counters:
+            return ""
+        return f", {counters['calls'] / 1000:.1f} k calls, {counters['bytes'] / 1e6:.2f} MB"
 
     absolute("Flight frame (erase, calculate, draw)", "≤ 1.5 µs", 1500, "flight/frame",
              memset, "memset")
@@ -118,7 +119,8 @@ def benchmark_rows(table, results):
                        ("field/clouds", "61 cloud puffs (122 ellipses)"),
                        ("field/launchers_wind_score", "launchers, wind arrow, score line")):
         absolute(f"· drawing part: {text}", "—", None, name, memset, "memset")
-    beside(f"Field of one fall, parsing its trace (parse_trace, {trace_size('field/parse_trace')})",
+    beside("Field of one fall, parsing its trace "
+           f"(parse_trace{trace_size('field/parse_trace')})",
            "field/parse_trace", "field/run_calls", "drawing")
     relative("clearviewport", 1.2, "clearviewport", memset, "memset")
     relative("Whole-screen floodfill", 4, "floodfill/whole_screen", memset_read,
@@ -146,7 +148,7 @@ def benchmark_rows(table, results):
                   f"tracing off {duration(off['ns'])}", f"{ratio:.2f}×", ratio <= 3)
     beside("9-fall match's trace, drawing its calls (run_calls)", "match/run_calls",
            "match/trace_off", "tracing off")
-    beside(f"9-fall match's trace, parsing it (parse_trace, {trace_size('match/parse_trace')})",
+    beside(f"9-fall match's trace, parsing it (parse_trace{trace_size('match/parse_trace')})",
            "match/parse_trace", "match/run_calls", "drawing")
 
 
