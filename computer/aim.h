@@ -1,5 +1,7 @@
-// The aim: searches the speeds and angles a player may type for the shot
-// that hits, or for the one that lands a given distance from the target.
+// The computer player (this folder): it reads the game's view, aims with the
+// game's own physics and types its answers like a person. This file: the aim,
+// a search of the speeds and angles a player may type for the shot that hits,
+// or for the one that lands a given distance from the target.
 #pragma once
 
 #include "computer/trial.h"

@@ -1,6 +1,4 @@
-// The computer player: it reads the game's view, aims with the game's own
-// physics and types its answers like a person. This file: one trial shot,
-// flown with the game's ball and flight rules but drawn nowhere.
+// One trial shot, flown with the game's ball and flight rules but drawn nowhere.
 #pragma once
 
 #include "actors/ball.h"

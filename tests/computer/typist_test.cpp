@@ -82,29 +82,41 @@ std::vector<std::string> starting_with(const std::vector<std::string> &lines, co
 }
 
 TEST(ComputerTurn, ItsTraceIsThatOfAPersonTypingTheSameKeys) {
-    // Ada plays player 1 and fires far off every turn; the computer is player 2.
-    std::string person = "xnAda\r 10\r10\r2\r2\r ";
+    // The person names the other player and fires far off every turn.
+    std::string shots;
     for (int turn = 0; turn < 12; ++turn) {
-        person += "998\r45\r";
+        shots += "998\r45\r";
     }
-    for (const char *level : {"easy", "hard"}) {
+    struct seat_case {
+        const char *computer;
+        const char *level;
+        std::string person;
+    } cases[] = {
+        {"2", "easy", "xnAda\r 10\r10\r2\r2\r " + shots},
+        {"2", "hard", "xnAda\r 10\r10\r2\r2\r " + shots},
+        {"1", "normal", "xnBob\r 10\r10\r2\r2\r " + shots},
+    };
+    for (const seat_case &c : cases) {
+        const std::string what = std::string("computer as player ") + c.computer + ", " + c.level;
         test_support::scratch_directory dir;
-        const auto computer = run_headless_binary(
-            {"--computer", "2", "--level", level, "--time", "21", "--keys", person, "--trace", "-"},
-            dir.path());
+        const auto computer =
+            run_headless_binary({"--computer", c.computer, "--level", c.level, "--time", "21",
+                                 "--keys", c.person, "--trace", "-"},
+                                dir.path());
         ASSERT_EQ(computer.status, 0) << computer.err;
         const std::vector<std::string> lines = test_support::split_lines(computer.out);
         EXPECT_NE(computer.out.find("printf \" Computer \""), std::string::npos)
-            << level << ": it had a turn";
+            << what << ": it had a turn";
 
         test_support::write_whole_file(dir.path() / "keys.bin", keys_of(lines));
         const auto typed = run_headless_binary(
             {"--time", "21", "--keys-file", "keys.bin", "--trace", "-"}, dir.path());
         ASSERT_EQ(typed.status, 0) << typed.err;
-        EXPECT_EQ(computer.out, typed.out) << level;
+        EXPECT_EQ(computer.out, typed.out) << what;
         // So the game drew the same random numbers: the computer has its own.
         EXPECT_EQ(starting_with(lines, "rand "),
-                  starting_with(test_support::split_lines(typed.out), "rand "));
+                  starting_with(test_support::split_lines(typed.out), "rand "))
+            << what;
     }
 }
 
