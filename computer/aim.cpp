@@ -1,7 +1,8 @@
-// The computer player's aim. Along one angle the landing moves away from the shooter as the speed
-// grows, in jumps where a hill is cleared: a bisection over the speeds finds where it passes the
-// goal. Angles are tried from the favourite outward; when none gives a hit, the angles are tried
-// again speed by speed in small steps, for the landings that go back and forth.
+// The computer player's aim. Along one angle the landing moves away from the
+// shooter as the speed grows, in jumps where a hill is cleared: a bisection
+// over the speeds finds where it passes the goal. Angles are tried from the
+// favourite outward; when none gives a hit, the angles are tried again speed
+// by speed in small steps, for the landings that go back and forth.
 #include "computer/aim.h"
 
 #include <algorithm>
