@@ -1,6 +1,7 @@
 // The keyboard: each key press that types something the game knows is queued
 // in order until the game reads it. Keys without a character code (arrows,
 // function keys, modifiers) and shortcuts with Ctrl, Alt or Meta never reach it.
+// The page's touch keys press keys by the same names, so both give one code.
 (function () {
   var queue = [];
   var waiting = null;
@@ -29,6 +30,16 @@
     return null;
   }
 
+  function deliver(code) {
+    if (waiting) {
+      var resolve = waiting;
+      waiting = null;
+      resolve(code);
+    } else {
+      queue.push(code);
+    }
+  }
+
   window.addEventListener('keydown', function (event) {
     // These two must never leave the page or move the focus, whatever else is held.
     if (event.key === 'Backspace' || event.key === 'Tab') {
@@ -39,14 +50,21 @@
       return;
     }
     event.preventDefault();
-    if (waiting) {
-      var deliver = waiting;
-      waiting = null;
-      deliver(code);
-    } else {
-      queue.push(code);
-    }
+    deliver(code);
   });
+
+  // A key pressed on the page's own keys, named as KeyboardEvent.key names it.
+  Module.skyhurlersPressKey = function (key) {
+    var code = codeFor({ key: key });
+    if (code !== null) {
+      deliver(code);
+    }
+  };
+
+  // Keys typed after a game ended are not the next game's.
+  Module.skyhurlersForgetKeys = function () {
+    queue.length = 0;
+  };
 
   Module.skyhurlersTakeKey = function () {
     return queue.length > 0 ? queue.shift() : -1;

@@ -26,4 +26,7 @@ void present_if_changed();
 // Silences the speaker, shows the last picture and tells the page the game is over.
 void announce_game_over();
 
+// Returns when the page asks for another game (its "Play again" control).
+void await_new_game();
+
 } // namespace pc

@@ -1,0 +1,57 @@
+// The offline copy: registers the service worker that keeps this build's
+// files. When a newer build has been fetched it takes over at once if no key
+// has been pressed yet, and otherwise when the player asks (the Update button).
+(function () {
+  var updateButton = document.getElementById('update');
+  var build = document.querySelector('meta[name="build"]').getAttribute('content');
+  window.skyhurlersBuild = build;
+  if (!('serviceWorker' in navigator) || build === 'dev') {
+    return;
+  }
+  var container = navigator.serviceWorker;
+  var hadController = !!container.controller;
+
+  function untouched() {
+    var stats = window.skyhurlersStats;
+    return !stats || (stats.keyWaits <= 1 && stats.games === 1);
+  }
+
+  function offer(worker) {
+    if (untouched()) {
+      worker.postMessage('take-over');
+      return;
+    }
+    updateButton.hidden = false;
+    updateButton.onclick = function () {
+      worker.postMessage('take-over');
+    };
+  }
+
+  function watch(registration) {
+    if (registration.waiting && hadController) {
+      offer(registration.waiting);
+    }
+    registration.addEventListener('updatefound', function () {
+      var worker = registration.installing;
+      worker.addEventListener('statechange', function () {
+        if (worker.state === 'installed' && hadController) {
+          offer(worker);
+        }
+      });
+    });
+  }
+
+  // The new build's page, script and program load together after a take-over.
+  container.addEventListener('controllerchange', function () {
+    if (hadController) {
+      window.location.reload();
+    }
+    hadController = true;
+  });
+
+  window.addEventListener('load', function () {
+    container.register('sw.js').then(watch).catch(function (error) {
+      console.warn('no offline copy: ' + error.message);
+    });
+  });
+})();
