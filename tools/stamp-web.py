@@ -5,6 +5,7 @@ worker gets the build's name and the list of files with their SHA-256, the
 manifest lists the icons there are, favicon.ico is made from the smallest
 icon, and each file gets gzip and (if the brotli tool is there) brotli copies
 for the server to send as they are.
+A stamped folder can be stamped again after a file changed.
 Usage: tools/stamp-web.py DIST"""
 import gzip
 import hashlib
@@ -69,22 +70,22 @@ def stamp(dist):
             continue
         digest = sha256(path)
         address = f"{name}?v={digest[:16]}"
-        page = page.replace(f'"{name}"', f'"{address}"')
+        page = re.sub(r'"%s(\?v=[0-9a-f]{16})?"' % re.escape(name), f'"{address}"', page)
         files.append({"url": address, "sha256": digest})
     plain = ["manifest.webmanifest", "favicon.ico"] + [p.name for _, p in found]
     for name in plain:
         if (dist / name).exists():
             files.append({"url": name, "sha256": sha256(dist / name)})
-    build = hashlib.sha256(
-        (page + json.dumps(files)).encode()).hexdigest()[:16]
-    page = page.replace('<meta name="build" content="dev">', f'<meta name="build" content="{build}">')
+    unstamped = re.sub(r'<meta name="build" content="[^"]*">', "", page)
+    build = hashlib.sha256((unstamped + json.dumps(files)).encode()).hexdigest()[:16]
+    page = re.sub(r'<meta name="build" content="[^"]*">', f'<meta name="build" content="{build}">', page)
     index.write_text(page)
     files.insert(0, {"url": "index.html", "sha256": sha256(index)})
 
     worker = dist / "sw.js"
     text = worker.read_text()
-    text = text.replace("var BUILD = 'dev';", f"var BUILD = '{build}';")
-    text = text.replace("var FILES = [];", "var FILES = " + json.dumps(files) + ";")
+    text = re.sub(r"var BUILD = '[^']*';", f"var BUILD = '{build}';", text)
+    text = re.sub(r"var FILES = \[.*\];", lambda _: "var FILES = " + json.dumps(files) + ";", text)
     worker.write_text(text)
     return build
 

@@ -27,17 +27,25 @@
     };
   }
 
-  function watch(registration) {
-    if (registration.waiting && hadController) {
-      offer(registration.waiting);
+  function track(worker) {
+    if (!worker || !hadController) {
+      return;
     }
+    if (worker.state === 'installed') {
+      offer(worker);
+      return;
+    }
+    worker.addEventListener('statechange', function () {
+      if (worker.state === 'installed') {
+        offer(worker);
+      }
+    });
+  }
+
+  function watch(registration) {
+    track(registration.waiting || registration.installing);
     registration.addEventListener('updatefound', function () {
-      var worker = registration.installing;
-      worker.addEventListener('statechange', function () {
-        if (worker.state === 'installed' && hadController) {
-          offer(worker);
-        }
-      });
+      track(registration.installing);
     });
   }
 
