@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build/web-dist (or the folder given): the
 # page, its script and the WebAssembly program with the instructions inside,
-# the service worker and manifest, stamped with the build and precompressed.
+# the service worker, manifest and icons, stamped with the build and precompressed.
 # Installs what is missing first (Debian's Emscripten and the font packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,16 @@ emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
+# The icons are drawn from the title screen by the native harness.
+native=build/web-native
+cmake -S . -B "$native" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
+cmake --build "$native" --target icons -j "$(nproc)"
+
 mkdir -p "$dist"
+for size in 32 192 512; do
+    cp "$native/icons/skyhurlers-$size.png" "$dist"/
+done
 cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/sw.js \
     web/manifest.webmanifest "$dist"/
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/

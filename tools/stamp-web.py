@@ -22,7 +22,7 @@ VERSIONED = ["style.css", "page.js", "touch-keys.js", "offline.js", "skyhurlers.
              "skyhurlers.wasm", "skyhurlers.data"]
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
                        ".txt"}
-ICON_NAME = re.compile(r"^icon-(\d+)\.png$")
+ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")
 
 
 def sha256(path):
