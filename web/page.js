@@ -26,17 +26,25 @@ var Module = (function () {
   var KEY_MIN = 40;
   var KEY_MAX = 60;
   // On a screen of small pixels (a phone's, two or more to a CSS pixel) a whole
-  // multiple is used while it keeps this share of the largest size; beyond
-  // that the picture fills the space, as uneven columns there are too fine to see.
+  // multiple is used while it keeps this share of the largest size and the
+  // browser can size it exactly (in 1/64 CSS pixels); otherwise the picture
+  // fills the space, as uneven columns there are too fine to see.
   var WHOLE_MULTIPLE_SHARE = 0.75;
   var SMALL_PIXELS = 2;
+  var LAYOUT_UNIT = 64;
+
+  function exact(devicePixels, ratio) {
+    var units = (devicePixels / ratio) * LAYOUT_UNIT;
+    return Math.abs(units - Math.round(units)) < 1e-6;
+  }
 
   // The picture's size in CSS pixels for a space, counted in device pixels so
   // that every game pixel covers the same number of them.
   function pictureSize(spaceWidth, spaceHeight, ratio) {
     var largest = Math.max(0.1, Math.min(spaceWidth / WIDTH, spaceHeight / HEIGHT)) * ratio;
     var whole = Math.floor(largest);
-    var keepWhole = ratio < SMALL_PIXELS || whole / largest >= WHOLE_MULTIPLE_SHARE;
+    var keepWhole = ratio < SMALL_PIXELS ||
+      (whole / largest >= WHOLE_MULTIPLE_SHARE && exact(WIDTH * whole, ratio) && exact(HEIGHT * whole, ratio));
     var scale = whole >= 1 && keepWhole ? whole : largest;
     var deviceWidth = Math.max(1, Math.floor(WIDTH * scale));
     var deviceHeight = Math.max(1, Math.floor(HEIGHT * scale));
@@ -87,10 +95,23 @@ var Module = (function () {
     };
   }
 
+  // The smallest whole number of CSS pixels that is also a whole number of
+  // device pixels (4 at 125 %, 2 at 150 %), or 1 when there is none.
+  function pixelStep(ratio) {
+    for (var step = 1; step <= 8; step++) {
+      if (Math.abs(step * ratio - Math.round(step * ratio)) < 1e-6) {
+        return step;
+      }
+    }
+    return 1;
+  }
+
   function place(element, box, ratio) {
-    // Whole device pixels, so the picture's pixel columns stay even.
-    element.style.left = Math.round(box.left * ratio) / ratio + 'px';
-    element.style.top = Math.round(box.top * ratio) / ratio + 'px';
+    // On a step that is whole in both pixels, so the browser places the
+    // picture exactly and its pixel columns stay even.
+    var step = pixelStep(ratio);
+    element.style.left = Math.round(box.left / step) * step + 'px';
+    element.style.top = Math.round(box.top / step) * step + 'px';
     if (box.width !== undefined) {
       element.style.width = box.width + 'px';
       element.style.height = box.height + 'px';
