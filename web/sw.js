@@ -13,9 +13,10 @@ function hex(buffer) {
   }).join('');
 }
 
-// Fetches a file past the HTTP cache and keeps it only if it is this build's.
+// Fetches a file (the HTTP cache only after the server confirmed it) and
+// keeps it only if it is this build's.
 function keep(cache, file) {
-  return fetch(file.url, { cache: 'no-store' }).then(function (response) {
+  return fetch(file.url, { cache: 'no-cache' }).then(function (response) {
     if (!response.ok) {
       throw new Error(file.url + ': ' + response.status);
     }
