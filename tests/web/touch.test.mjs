@@ -1,13 +1,22 @@
 // The page on a phone and a tablet, emulated in Chromium with touch only: a
 // whole match played by taps on the page's keys and on the picture, every
 // screen as the harness draws it for the same keys, the page turned mid-match
-// with nothing cut off, the sound started by the first tap, and "Play again".
+// with nothing cut off, the sound started by the first tap, and "Play again";
+// a held key, the sound button and the sound after the background.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Harness } from './harness.mjs';
-import { heardFiringTone, launchChromium, listenToSpeaker, openGame, playAndCompare } from './page.mjs';
+import {
+  assertSameScreen,
+  heardFiringTone,
+  launchChromium,
+  listenToSpeaker,
+  openGame,
+  playAndCompare,
+  readCanvas,
+} from './page.mjs';
 import { serve } from './server.mjs';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -179,3 +188,44 @@ for (const device of DEVICES) {
 function keyWaits(page) {
   return page.evaluate(() => window.skyhurlersStats.keyWaits);
 }
+
+test('a held key types once; the sound button mutes; the sound comes back from the background', async (t) => {
+  const { context, page } = await openGame(t, browser, server.url, {
+    viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+  });
+  const clock = await page.evaluate(() => window.skyhurlersStats.clock);
+  const expected = harness.snaps('\rnb', clock);
+  await tap(page, PICTURE);
+  await tap(page, 'n');
+  await page.waitForFunction(() => window.skyhurlersStats.keyWaits >= 3);
+
+  // A touch held for a second on "b": one key, then nothing until the next touch.
+  const box = await page.locator('#touch-keys button[data-key="b"]').boundingBox();
+  const session = await context.newCDPSession(page);
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await page.waitForTimeout(1000);
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForTimeout(200);
+  assert.equal(await keyWaits(page), 4, 'one key for one long touch');
+  assertSameScreen(await readCanvas(page), expected[3], 'the name after a long touch on b');
+
+  const audio = () => page.evaluate(() => ({
+    state: window.skyhurlersAudio.context?.state,
+    label: document.getElementById('mute').textContent,
+  }));
+  assert.equal((await audio()).state, 'running', 'the taps started the sound');
+  await page.locator('#mute').tap();
+  assert.equal((await audio()).label, 'Sound off');
+  await page.locator('#mute').tap();
+  assert.equal((await audio()).label, 'Sound on');
+
+  // In the background a phone suspends the audio; back in front it plays again.
+  await page.evaluate(() => window.skyhurlersAudio.context.suspend());
+  assert.equal((await audio()).state, 'suspended');
+  await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+  await page.waitForFunction(() => window.skyhurlersAudio.context.state === 'running', null, { timeout: 5000 });
+});
