@@ -166,6 +166,9 @@ var Module = (function () {
 
   window.addEventListener('resize', fit);
   window.addEventListener('orientationchange', fit);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fit);
+  }
   document.addEventListener('fullscreenchange', fit);
   if (window.ResizeObserver) {
     new ResizeObserver(fit).observe(controls);
