@@ -10,20 +10,26 @@
   }
   var container = navigator.serviceWorker;
   var hadController = !!container.controller;
+  var asked = false;
 
   function untouched() {
     var stats = window.skyhurlersStats;
     return !stats || (stats.keyWaits <= 1 && stats.games === 1);
   }
 
+  function takeOver(worker) {
+    asked = true;
+    worker.postMessage('take-over');
+  }
+
   function offer(worker) {
     if (untouched()) {
-      worker.postMessage('take-over');
+      takeOver(worker);
       return;
     }
     updateButton.hidden = false;
     updateButton.onclick = function () {
-      worker.postMessage('take-over');
+      takeOver(worker);
     };
   }
 
@@ -49,9 +55,10 @@
     });
   }
 
-  // The new build's page, script and program load together after a take-over.
+  // The new build's page, script and program load together after a take-over;
+  // another window's take-over leaves a game in this one running as it is.
   container.addEventListener('controllerchange', function () {
-    if (hadController) {
+    if (hadController && (asked || untouched())) {
       window.location.reload();
     }
     hadController = true;

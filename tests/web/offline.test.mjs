@@ -1,6 +1,7 @@
 // The page offline: once opened it loads and plays with no network at all,
 // and a new build replaces the old one's cache whole, while files that do
-// not belong to the build they are listed in are never kept.
+// not belong to the build they are listed in are never kept; a game in
+// progress is never reloaded for a new build unless the player asks.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -135,4 +136,31 @@ test('a new build replaces the old cache whole; a half-copied build is never kep
     const onDisk = createHash('sha256').update(readFileSync(join(second, file.url.split('?')[0]))).digest('hex');
     assert.equal(onDisk, file.sha256, `${file.url} is listed with its own hash`);
   }
+});
+
+test('while a game is on, a new build waits for the Update button', async (t) => {
+  const first = join(scratch, 'before-update');
+  cpSync(distFolder, first, { recursive: true });
+  const second = newBuild('update');
+  const server = await serve(first);
+  t.after(() => server.close());
+  const { page } = await openGame(t, browser, server.url);
+  const firstBuild = await waitForOfflineCopy(page);
+  await page.keyboard.press('x');
+  await waitForKeyWait(page, 2);
+
+  server.serveFolder(second);
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.locator('#update').waitFor({ state: 'visible', timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.skyhurlersBuild), firstBuild, 'the game was not reloaded');
+  assert.equal(await page.evaluate(() => window.skyhurlersStats.keyWaits), 2);
+
+  await page.locator('#update').click();
+  let shown = null;
+  for (let tries = 0; tries < 100 && shown !== buildOf(second); tries++) {
+    await page.waitForTimeout(200);
+    shown = await page.evaluate(() => window.skyhurlersBuild).catch(() => null);
+  }
+  assert.equal(shown, buildOf(second), 'the Update button brought the new build');
+  assert.deepEqual(await cacheNames(page), [`skyhurlers-${shown}`]);
 });
