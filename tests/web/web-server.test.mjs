@@ -1,6 +1,7 @@
 // The page's server (tools/web-server.py, what tools/serve-web.sh runs): the
 // compressed copies the browser takes, decoding to the very file; caching for
-// good only under the file's own hash; revalidation; nothing outside the folder.
+// good only under the file's own hash; revalidation; nothing outside the
+// folder; and the page as it serves it, up and kept offline in Chromium.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -10,6 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
+import { launchChromium, openGame } from './page.mjs';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
@@ -97,4 +99,13 @@ test('a bad port is one line and status 2', () => {
   const run = spawnSync('python3', [serverScript, distFolder, 'eighty'], { encoding: 'utf8', timeout: 10000 });
   assert.equal(run.status, 2);
   assert.equal(run.stderr.trim().split('\n').length, 1, run.stderr);
+});
+
+test('the page as this server sends it comes up and keeps its offline copy', async (t) => {
+  const browser = await launchChromium();
+  t.after(() => browser.close());
+  const { page } = await openGame(t, browser, `http://127.0.0.1:${port}/`);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+  const build = await page.evaluate(() => window.skyhurlersBuild);
+  assert.deepEqual(await page.evaluate(() => caches.keys()), [`skyhurlers-${build}`]);
 });
