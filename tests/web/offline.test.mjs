@@ -1,7 +1,8 @@
 // The page offline: once opened it loads and plays with no network at all,
 // and a new build replaces the old one's cache whole, while files that do
 // not belong to the build they are listed in are never kept; a game in
-// progress is never reloaded for a new build unless the player asks.
+// progress is never reloaded for a new build unless the player asks; and
+// Chromium finds it installable.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -163,4 +164,23 @@ test('while a game is on, a new build waits for the Update button', async (t) =>
   }
   assert.equal(shown, buildOf(second), 'the Update button brought the new build');
   assert.deepEqual(await cacheNames(page), [`skyhurlers-${shown}`]);
+});
+
+test('the page can be installed: its manifest, icons and worker as Chromium reads them', async (t) => {
+  const server = await serve(distFolder);
+  t.after(() => server.close());
+  const { context, page } = await openGame(t, browser, server.url);
+  await waitForOfflineCopy(page);
+  const session = await context.newCDPSession(page);
+  const manifest = await session.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
+  const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
+  assert.ok(icons.includes('192x192') && icons.includes('512x512'), `icons ${icons}`);
+  // A test's browser context is a private window, where nothing is installed.
+  const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors.filter((error) => error.errorId !== 'in-incognito'), []);
+  for (const icon of ['favicon.ico', 'skyhurlers-192.png', 'skyhurlers-512.png']) {
+    const status = await page.evaluate(async (url) => (await fetch(url)).status, icon);
+    assert.equal(status, 200, icon);
+  }
 });
