@@ -65,11 +65,13 @@ var Module = (function () {
   // The picture below or beside: each arrangement's boxes, in CSS pixels.
   function below(viewWidth, viewHeight, ratio, touch) {
     var sideWidth = viewWidth - 2 * MARGIN;
-    var sideHeight = controlsHeight(sideWidth, !touch) + (touch ? GAP + keysHeight(sideWidth) : 0);
+    var keys = touch ? keysHeight(sideWidth) : 0;
+    var sideHeight = controlsHeight(sideWidth, !touch) + (touch ? GAP + keys : 0);
     var picture = pictureSize(sideWidth, viewHeight - 2 * MARGIN - GAP - sideHeight, ratio);
     var top = Math.max(MARGIN, (viewHeight - picture.height - GAP - sideHeight) / 2);
     return {
       picture: picture,
+      keys: keys,
       stage: { left: (viewWidth - picture.width) / 2, top: top },
       side: { left: MARGIN, top: top + picture.height + GAP, width: sideWidth, height: sideHeight },
     };
@@ -80,11 +82,13 @@ var Module = (function () {
     var picture = pictureSize(viewWidth - 2 * MARGIN - GAP - least, viewHeight - 2 * MARGIN, ratio);
     var sideWidth = Math.min(touch ? 480 : 320, viewWidth - 2 * MARGIN - GAP - picture.width);
     var needed = controlsHeight(sideWidth, !touch);
-    var room = viewHeight - 2 * MARGIN;
-    var sideHeight = touch ? Math.min(room, needed + GAP + keysHeight(sideWidth)) : needed;
+    // On a short screen the keys take what height the controls leave.
+    var keys = touch ? Math.max(0, Math.min(keysHeight(sideWidth), viewHeight - 2 * MARGIN - needed - GAP)) : 0;
+    var sideHeight = needed + (touch ? GAP + keys : 0);
     var left = Math.max(MARGIN, (viewWidth - picture.width - GAP - sideWidth) / 2);
     return {
       picture: picture,
+      keys: keys,
       stage: { left: left, top: Math.max(MARGIN, (viewHeight - picture.height) / 2) },
       side: {
         left: left + picture.width + GAP,
@@ -132,7 +136,7 @@ var Module = (function () {
     canvas.style.height = chosen.picture.height + 'px';
     place(stage, chosen.stage, ratio);
     place(side, chosen.side, ratio);
-    touchKeys.style.height = touch ? keysHeight(chosen.side.width) + 'px' : '';
+    touchKeys.style.height = touch ? chosen.keys + 'px' : '';
   }
 
   // A change of display scale (a zoom, another screen) changes the device pixel size.

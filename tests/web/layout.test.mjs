@@ -33,6 +33,7 @@ after(async () => {
 const SCREENS = [
   ['small phone', 360, 640, 2, true, 1],
   ['small phone on its side', 640, 360, 2, true, 1],
+  ['smallest phone on its side', 568, 320, 2, true, null],
   ['phone', 390, 844, 3, true, null],
   ['phone on its side', 844, 390, 3, true, null],
   ['tablet', 1024, 768, 1, true, 1],
@@ -56,6 +57,8 @@ function boxes(page) {
     return {
       picture: box('screen'),
       side: box('side'),
+      keys: box('touch-keys'),
+      buttons: box('buttons'),
       width: window.innerWidth,
       height: window.innerHeight,
       scrollWidth: document.documentElement.scrollWidth,
@@ -101,7 +104,7 @@ for (const [name, width, height, ratio, touch, wholeScale] of SCREENS) {
     await nextFrame(page);
     const layout = await boxes(page);
     assert.equal(layout.keysShown, touch, 'touch keys on touch screens only');
-    for (const part of ['picture', 'side']) {
+    for (const part of ['picture', 'side', 'buttons', ...(touch ? ['keys'] : [])]) {
       const box = layout[part];
       assert.ok(
         box.left >= 0 && box.top >= 0 && box.right <= width + 0.01 && box.bottom <= height + 0.01,
