@@ -1,7 +1,7 @@
 // The web page's entry point: the game on the browser back end, with the
 // computer player when the page asks for it (web/computer.js passes its
 // options); when the players decline another match, the page is told that the
-// game is over.
+// game is over, and its "Play again" control runs the game afresh from power-on.
 #include "computer/seats.h"
 #include "computer/typist.h"
 #include "game/main.h"
@@ -24,12 +24,17 @@ int main(int argc, char **argv) {
         return 2;
     }
     pc::web::backend browser;
-    std::optional<computer::typist> computer;
-    if (choice.any()) {
-        computer.emplace(browser.keys(), choice, browser.seconds_now());
-        browser.use_keys(*computer);
+    pc::key_source &keyboard = browser.keys();
+    for (;;) {
+        // Each game's computer player starts afresh from that game's clock.
+        std::optional<computer::typist> computer;
+        if (choice.any()) {
+            computer.emplace(keyboard, choice, browser.seconds_now());
+            browser.use_keys(*computer);
+        }
+        pc::run(browser, [] { GameMain(); });
+        browser.use_keys(keyboard);
+        pc::web::announce_game_over();
+        pc::web::await_new_game();
     }
-    pc::run(browser, [] { GameMain(); });
-    pc::web::announce_game_over();
-    return 0;
 }

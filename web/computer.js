@@ -1,66 +1,97 @@
-// The computer player's choice on the page, outside the picture: whom the
-// computer plays and how well. The game takes it as it starts, from the page's
-// address (?computer=1|2|both&level=easy|normal|hard); "New game" reloads the
-// page with a new choice, so it always holds from the title screen on.
+// The computer player's choice, two buttons among the page's controls: whom
+// the computer plays (nobody, player 1, player 2 or both) and how well. The
+// game takes the choice from the page's address as it starts
+// (?computer=1|2|both&level=easy|normal|hard). A new choice starts a new game
+// at once while the game still shows its title or is over; in the middle of a
+// match it waits for the next "Play again".
 (function () {
-  var PLAYERS = [['', 'nobody'], ['1', 'player 1'], ['2', 'player 2'], ['both', 'both']];
+  var WHO = ['', '1', '2', 'both'];
+  var WHO_NAMES = { '': 'off', '1': 'player 1', '2': 'player 2', both: 'both' };
   var LEVELS = ['easy', 'normal', 'hard'];
+
+  function known(list, value, otherwise) {
+    return list.indexOf(value) >= 0 ? value : otherwise;
+  }
+
   var query = new URLSearchParams(window.location.search);
-  var who = query.get('computer') || '';
-  var level = query.get('level') || 'normal';
-  if (!PLAYERS.some(function (p) { return p[0] === who; })) {
-    who = '';
-  }
-  if (LEVELS.indexOf(level) < 0) {
-    level = 'normal';
-  }
-  if (who) {
-    Module.arguments = ['--computer', who, '--level', level];
+  var running = {
+    who: known(WHO, query.get('computer'), ''),
+    level: known(LEVELS, query.get('level'), 'normal')
+  };
+  var chosen = { who: running.who, level: running.level };
+  if (running.who) {
+    Module.arguments = ['--computer', running.who, '--level', running.level];
   }
 
-  // A drop-down that hands the focus back to the game once a value is picked.
-  function choice(id, label, options, value) {
-    var span = document.createElement('label');
-    span.textContent = label + ' ';
-    var select = document.createElement('select');
-    select.id = id;
-    select.tabIndex = -1;
-    options.forEach(function (option) {
-      var item = document.createElement('option');
-      item.value = option[0];
-      item.textContent = option[1];
-      select.appendChild(item);
-    });
-    select.value = value;
-    select.addEventListener('change', function () {
-      Module.canvas.focus();
-    });
-    span.appendChild(select);
-    return span;
+  function pending() {
+    return chosen.who !== running.who || (chosen.who !== '' && chosen.level !== running.level);
   }
 
-  var box = document.createElement('span');
-  box.id = 'computer-choice';
-  box.style.display = 'block';
-  box.appendChild(choice('computer-player', 'Computer plays:', PLAYERS, who));
-  box.appendChild(document.createTextNode(' '));
-  box.appendChild(choice('computer-level', 'level:', LEVELS.map(function (l) { return [l, l]; }), level));
-  box.appendChild(document.createTextNode(' '));
-  var start = document.createElement('button');
-  start.type = 'button';
-  start.id = 'computer-start';
-  start.tabIndex = -1;
-  start.textContent = 'New game';
-  start.addEventListener('click', function () {
+  // Nothing of a match would be lost: no key taken yet, or the game is over.
+  function between_games() {
+    var stats = window.skyhurlersStats;
+    return !stats || stats.over || (stats.games === 1 && stats.keyWaits <= 1);
+  }
+
+  function address() {
     var next = new URLSearchParams();
-    var player = document.getElementById('computer-player').value;
-    if (player) {
-      next.set('computer', player);
-      next.set('level', document.getElementById('computer-level').value);
+    if (chosen.who) {
+      next.set('computer', chosen.who);
+      next.set('level', chosen.level);
     }
     var search = next.toString();
-    window.location.search = search ? '?' + search : '';
+    return window.location.pathname + (search ? '?' + search : '');
+  }
+
+  function button(id, title) {
+    var made = document.createElement('button');
+    made.type = 'button';
+    made.id = id;
+    made.tabIndex = -1;
+    made.title = title;
+    return made;
+  }
+
+  var whoButton = button('computer', 'Whom the computer plays');
+  var levelButton = button('computer-level', 'How well the computer aims');
+
+  function show() {
+    var later = pending() ? ' (next game)' : '';
+    whoButton.textContent = 'Computer: ' + WHO_NAMES[chosen.who] + (chosen.who ? '' : later);
+    levelButton.textContent = 'Level: ' + chosen.level + later;
+    levelButton.hidden = chosen.who === '';
+  }
+
+  function changed() {
+    history.replaceState(null, '', address());
+    if (between_games()) {
+      window.location.reload();
+      return;
+    }
+    show();
+    window.dispatchEvent(new Event('resize'));
+    Module.canvas.focus();
+  }
+
+  whoButton.addEventListener('click', function () {
+    chosen.who = WHO[(WHO.indexOf(chosen.who) + 1) % WHO.length];
+    changed();
   });
-  box.appendChild(start);
-  document.getElementById('help').appendChild(box);
+  levelButton.addEventListener('click', function () {
+    chosen.level = LEVELS[(LEVELS.indexOf(chosen.level) + 1) % LEVELS.length];
+    changed();
+  });
+  // With a new choice, "Play again" loads the page afresh so the game starts with it.
+  document.getElementById('play-again').addEventListener('click', function (event) {
+    if (pending()) {
+      event.stopImmediatePropagation();
+      window.location.reload();
+    }
+  }, true);
+
+  var buttons = document.getElementById('buttons');
+  buttons.insertBefore(levelButton, buttons.firstChild);
+  buttons.insertBefore(whoButton, levelButton);
+  show();
+  window.dispatchEvent(new Event('resize'));
 })();
