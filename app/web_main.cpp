@@ -13,13 +13,33 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The page passes only "--computer WHO --level LEVEL", so the values go
+// straight to their checks, without the whole command-line parser.
+bool take_options(int argc, char **argv, computer::seats &choice, std::string &error) {
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        const std::string value = i + 1 < argc ? argv[i + 1] : "";
+        const bool taken = name == "--computer" ? computer::choose_players(value, choice, error)
+                           : name == "--level"  ? computer::choose_level(value, choice, error)
+                                                : false;
+        if (!taken) {
+            if (error.empty()) {
+                error = "unknown option " + name;
+            }
+            return false;
+        }
+    }
+    return computer::check_seats(choice, error);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     computer::seats choice;
-    bool help = false;
     std::string error;
-    if (!cli::parse(computer::seat_options(choice), std::vector<std::string>(argv + 1, argv + argc),
-                    help, error) ||
-        !computer::check_seats(choice, error)) {
+    if (!take_options(argc, argv, choice, error)) {
         std::fprintf(stderr, "skyhurlers: %s\n", error.c_str());
         return 2;
     }

@@ -22,6 +22,10 @@ struct seats {
 // The two rows, storing into `choice`.
 std::vector<cli::option> seat_options(seats &choice);
 
+// What each row does with its value: false with the reason for a bad one.
+bool choose_players(const std::string &value, seats &choice, std::string &error);
+bool choose_level(const std::string &value, seats &choice, std::string &error);
+
 // --level without --computer: false with the reason.
 bool check_seats(const seats &choice, std::string &error);
 

@@ -23,6 +23,16 @@ constexpr pause THINK_ANGLE = {300, 700};
 constexpr pause WATCH = {1500, 2500}; // before the key that moves a match on
 constexpr pause BETWEEN_KEYS = {150, 300};
 
+// A whole number 0..999 as the editors take it, without leading zeros.
+std::string digits(int value) {
+    std::string text;
+    do {
+        text.insert(text.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    return text;
+}
+
 const char *name_for(const seats &choice, int player) {
     if (!choice.both()) {
         return "Computer";
@@ -70,6 +80,8 @@ void typist::type(long start_ms, int think_ms, const std::string &text) {
 }
 
 void typist::plan(long now_ms) {
+    keys_.clear();
+    next_ = 0;
     const gameview &view = GameView();
     switch (view.waiting) {
     case prompt::name:
@@ -79,13 +91,12 @@ void typist::plan(long now_ms) {
     case prompt::speed: {
         const aim chosen = aimers_[view.player]->decide(view, view.player);
         angle_ = chosen.angle;
-        type(now_ms, pace_.between(THINK_SPEED.least, THINK_SPEED.most),
-             std::to_string(chosen.speed));
+        type(now_ms, pace_.between(THINK_SPEED.least, THINK_SPEED.most), digits(chosen.speed));
         break;
     }
     case prompt::angle:
         type(now_ms, pace_.between(THINK_ANGLE.least, THINK_ANGLE.most),
-             std::to_string(angle_.value_or(FAVOURITE_ANGLE)));
+             digits(angle_.value_or(FAVOURITE_ANGLE)));
         angle_.reset();
         break;
     default:
@@ -96,12 +107,13 @@ void typist::plan(long now_ms) {
 
 void typist::key_wait_begins(long now_ms) {
     if (answers_now()) {
-        if (keys_.empty()) {
+        if (!planned()) {
             plan(now_ms);
         }
         return;
     }
     keys_.clear();
+    next_ = 0;
     person_.key_wait_begins(now_ms);
 }
 
@@ -109,15 +121,13 @@ std::optional<int> typist::poll(long now_ms) {
     if (!answers_now()) {
         return person_.poll(now_ms);
     }
-    if (keys_.empty()) {
+    if (!planned()) {
         plan(now_ms);
     }
-    if (keys_.front().due_ms > now_ms) {
+    if (keys_[next_].due_ms > now_ms) {
         return std::nullopt;
     }
-    const int key = keys_.front().key;
-    keys_.pop_front();
-    return key;
+    return keys_[next_++].key;
 }
 
 bool typist::ended() const { return !answers_now() && person_.ended(); }
@@ -126,7 +136,7 @@ long typist::next_due_ms() const {
     if (!answers_now()) {
         return person_.next_due_ms();
     }
-    return keys_.empty() ? -1 : keys_.front().due_ms;
+    return planned() ? keys_[next_].due_ms : -1;
 }
 
 } // namespace computer

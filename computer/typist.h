@@ -8,8 +8,8 @@
 #include "computer/seats.h"
 #include "platform/key_source.h"
 
-#include <deque>
 #include <optional>
+#include <vector>
 
 namespace computer {
 
@@ -31,6 +31,7 @@ class typist final : public pc::key_source {
     };
 
     bool answers_now() const;
+    bool planned() const { return next_ < keys_.size(); }
     void plan(long now_ms);
     void type(long start_ms, int think_ms, const std::string &text);
 
@@ -38,7 +39,8 @@ class typist final : public pc::key_source {
     seats choice_;
     std::optional<aimer> aimers_[2];
     generator pace_;
-    std::deque<timed_key> keys_;
+    std::vector<timed_key> keys_; // the plan; keys_[next_] is due next
+    std::size_t next_ = 0;
     std::optional<int> angle_; // decided with the speed, typed at the angle prompt
 };
 

@@ -89,9 +89,18 @@
     }
   }, true);
 
+  // A line of their own at the top of the buttons, so the others keep their
+  // line and "Play again" still finds room on it.
+  var line = document.createElement('span');
+  line.id = 'computer-choice';
+  line.style.flex = '1 1 100%';
+  line.style.display = 'flex';
+  line.style.justifyContent = 'center';
+  line.style.gap = '6px';
+  line.appendChild(whoButton);
+  line.appendChild(levelButton);
   var buttons = document.getElementById('buttons');
-  buttons.insertBefore(levelButton, buttons.firstChild);
-  buttons.insertBefore(whoButton, levelButton);
+  buttons.insertBefore(line, buttons.firstChild);
   show();
   window.dispatchEvent(new Event('resize'));
 })();

@@ -62,15 +62,28 @@ test('during a match a new choice waits for the next game', async (t) => {
   const { page } = await openGame(t, browser, server.url + '?computer=2&level=easy');
   await page.keyboard.press('x');
   await waitForKeyWait(page, 2);
-  const navigations = [];
-  page.on('framenavigated', (frame) => navigations.push(frame.url()));
+  await page.evaluate(() => {
+    window.sameDocument = true;
+  });
   await page.click('#computer');
   await page.waitForTimeout(300);
-  assert.deepEqual(navigations, [], 'the match goes on');
+  assert.equal(await page.evaluate(() => window.sameDocument), true, 'no reload: the match goes on');
   assert.match(page.url(), /\?computer=both&level=easy$/, 'the address holds the new choice');
   assert.equal(await page.textContent('#computer-level'), 'Level: easy (next game)');
   assert.deepEqual(await gameArguments(page), ['--computer', '2', '--level', 'easy']);
   assert.equal(await keyWaits(page), 2);
+});
+
+test('"Play again" after a new choice starts the game with it', async (t) => {
+  const { page } = await openGame(t, browser, server.url + '?computer=2&level=easy');
+  await page.keyboard.press('x');
+  await waitForKeyWait(page, 2);
+  await page.click('#computer-level');
+  await page.evaluate(() => window.dispatchEvent(new Event('skyhurlers-over')));
+  await Promise.all([page.waitForNavigation(), page.click('#play-again')]);
+  await waitForKeyWait(page, 1);
+  assert.deepEqual(await gameArguments(page), ['--computer', '2', '--level', 'normal']);
+  assert.equal(await page.textContent('#computer-level'), 'Level: normal');
 });
 
 test('an unknown choice in the address starts the game without the computer', async (t) => {
