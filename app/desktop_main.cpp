@@ -5,11 +5,13 @@
 // gives one line and status 2. --host, --join and --watch play over the network.
 #include "app/desktop_network.h"
 #include "app/desktop_options.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
 #include "platform/run.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ int main(int argc, char **argv) {
     std::string error;
     if (!cli::parse(desktop_option_table(options), std::vector<std::string>(argv + 1, argv + argc),
                     options.help, error) ||
-        !check_desktop_options(options, error)) {
+        !computer::check_seats(options.computer, error) || !check_desktop_options(options, error)) {
         std::fprintf(stderr, "skyhurlers: %s (see --help)\n", error.c_str());
         return 2;
     }
@@ -34,6 +36,11 @@ int main(int argc, char **argv) {
     }
     if (options.host || options.network.room) {
         return play_on_network(options, machine);
+    }
+    std::optional<computer::typist> computer;
+    if (options.computer.any()) {
+        computer.emplace(machine.keys(), options.computer, machine.seconds_now());
+        machine.use_keys(*computer);
     }
     pc::run(machine, [] { GameMain(); });
     return 0;

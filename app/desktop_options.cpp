@@ -2,7 +2,8 @@
 #include "desktop_options.h"
 
 std::vector<cli::option> desktop_option_table(desktop_options &options) {
-    std::vector<cli::option> table = {
+    std::vector<cli::option> table = computer::seat_options(options.computer);
+    const std::vector<cli::option> network = {
         {"--host", nullptr, "host a network game: make a room here and play in it",
          [&options](const std::string &, std::string &) {
              options.host = true;
@@ -36,12 +37,18 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
              return true;
          }},
     };
+    table.insert(table.end(), network.begin(), network.end());
     const std::vector<cli::option> rooms = netplay::room_option_rows(options.network);
     table.insert(table.end(), rooms.begin(), rooms.end());
     return table;
 }
 
 bool check_desktop_options(const desktop_options &options, std::string &error) {
+    const bool network = options.host || options.network.room;
+    if (network && options.computer.any()) {
+        error = "the computer player does not play over the network (yet): --computer or a room";
+        return false;
+    }
     if (options.host && options.network.room) {
         error = "--host makes a room: it cannot also --join or --watch one";
         return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/option_table.h"
+#include "computer/seats.h"
 #include "netplay/network_options.h"
 
 #include <optional>
@@ -11,6 +12,7 @@
 
 struct desktop_options {
     bool help = false;
+    computer::seats computer;
     // Network play: host a room (the sequencer runs in this process) or join
     // or watch one (network.room).
     bool host = false;

@@ -1,6 +1,7 @@
 // skyhurlers-headless: runs the game with scripted keys and a virtual clock,
 // writing its trace and pictures of the screen, or replays a recorded trace.
 #include "app/headless_network.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "harness/options.h"
 #include "harness/png.h"
@@ -141,6 +142,11 @@ int run(const harness::harness_options &options, const netplay::network_options 
     } else {
         pc::headless::script_keys script(keys);
         pc::headless::backend machine(script, options.time_value);
+        std::optional<computer::typist> computer;
+        if (options.computer.any()) {
+            computer.emplace(script, options.computer, machine.seconds_now());
+            machine.use_keys(*computer);
+        }
         std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
@@ -192,6 +198,9 @@ int main(int argc, char **argv) {
     }
     if (network.room && (options.replay_path || options.time_value)) {
         return fail("a network game takes its clock from the room and plays no trace (see --help)");
+    }
+    if (network.room && options.computer.any()) {
+        return fail("the computer player does not play over the network (yet) (see --help)");
     }
     return run(options, network);
 }

@@ -40,7 +40,7 @@ cli::option text_option(const char *name, const char *value_name, const char *he
 }
 
 std::vector<cli::option> option_table(harness_options &options) {
-    return {
+    std::vector<cli::option> table = {
         {"--time", "T", "the value time() returns (default: the real clock)",
          [&options](const std::string &value, std::string &error) {
              long seconds = 0;
@@ -67,6 +67,10 @@ std::vector<cli::option> option_table(harness_options &options) {
                     "draw the graphics and console calls of a trace instead\nof running the game",
                     options.replay_path),
     };
+    for (cli::option &row : computer::seat_options(options.computer)) {
+        table.push_back(std::move(row));
+    }
+    return table;
 }
 
 bool check_combinations(const harness_options &options, std::string &error) {
@@ -75,15 +79,19 @@ bool check_combinations(const harness_options &options, std::string &error) {
         return false;
     }
     if (options.replay_path) {
-        const char *game_only = options.time_value  ? "--time"
-                                : options.keys      ? "--keys"
-                                : options.keys_file ? "--keys-file"
-                                : options.snap_dir  ? "--snap"
-                                                    : nullptr;
+        const char *game_only = options.time_value       ? "--time"
+                                : options.keys           ? "--keys"
+                                : options.keys_file      ? "--keys-file"
+                                : options.snap_dir       ? "--snap"
+                                : options.computer.any() ? "--computer"
+                                                         : nullptr;
         if (game_only != nullptr) {
             error = std::string(game_only) + " cannot be used with --replay";
             return false;
         }
+    }
+    if (!computer::check_seats(options.computer, error)) {
+        return false;
     }
     if (options.keys) {
         std::string decoded;
@@ -132,6 +140,7 @@ std::string harness_usage(const std::vector<cli::option> &more) {
     return cli::usage(
         "usage: skyhurlers-headless [--time T] [--keys TEXT | --keys-file FILE]\n"
         "                           [--trace FILE] [--screenshot FILE.png] [--snap DIR]\n"
+        "                           [--computer 1|2|both [--level LEVEL]]\n"
         "       skyhurlers-headless --replay TRACE [--screenshot FILE.png] [--trace FILE]\n",
         "Runs the game with no window, no sound and a virtual clock.", table,
         "The run ends when the game returns or the keys run out; the status is then 0.\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/option_table.h"
+#include "computer/seats.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct harness_options {
     std::optional<std::string> screenshot_path;
     std::optional<std::string> snap_dir;
     std::optional<std::string> replay_path;
+    computer::seats computer;
 };
 
 // Turns the --keys text into key codes: \r ENTER, \b BACKSPACE, \e ESC, \t TAB,

@@ -10,6 +10,8 @@
   var CODE = /^[0-9A-HJKMNP-TV-Z]{12}$/;
   var RETRIES = 6;
   var line = document.getElementById('room');
+  // The game's script, under the address the build gave it.
+  var gameScript = document.currentScript.getAttribute('data-game');
 
   function say(text, kind) {
     line.textContent = text;
@@ -23,7 +25,7 @@
     }
     gameLoaded = true;
     var script = document.createElement('script');
-    script.src = 'skyhurlers.js';
+    script.src = gameScript;
     document.body.appendChild(script);
   }
 

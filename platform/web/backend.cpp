@@ -28,6 +28,9 @@ EM_JS(void, play_tone, (int hertz), { Module.skyhurlersTone(hertz); });
 
 EM_JS(void, signal_game_over, (), { Module.skyhurlersGameOver(); });
 
+// Suspends until the page asks for a new game.
+EM_ASYNC_JS(void, await_new_game_request, (), { await Module.skyhurlersAwaitNewGame(); });
+
 // Network play (web/net.js): the room's clock value (-1: none), whether the
 // game is still catching up with the room's log, and the digest at a key wait.
 EM_JS(double, room_clock, (),
@@ -103,5 +106,7 @@ void announce_game_over() {
     play_tone(0);
     signal_game_over();
 }
+
+void await_new_game() { await_new_game_request(); }
 
 } // namespace pc::web

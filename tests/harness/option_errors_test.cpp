@@ -47,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                     error_case{{"--keys", R"(ab\q)"}, R"(\q)"},
                     error_case{{"--keys", R"(\x4)"}, R"(\x)"},
                     error_case{{"--replay", "bad.trace", "--keys", "a"}, "--replay"},
-                    error_case{{"--replay", "bad.trace", "--snap", "s"}, "--replay"}));
+                    error_case{{"--replay", "bad.trace", "--snap", "s"}, "--replay"},
+                    error_case{{"--computer", "3"}, "'3'"}, error_case{{"--computer", "0"}, "'0'"},
+                    error_case{{"--computer", ""}, "--computer"},
+                    error_case{{"--computer", "1", "--level", "tough"}, "'tough'"},
+                    error_case{{"--computer", "1", "--level", "Hard"}, "'Hard'"},
+                    error_case{{"--level", "easy"}, "--level needs --computer"},
+                    error_case{{"--computer", "1", "--computer", "2"}, "twice"},
+                    error_case{{"--replay", "bad.trace", "--computer", "1"}, "--replay"}));
 
 INSTANTIATE_TEST_SUITE_P(
     UnusableFiles, HarnessErrors,
@@ -75,6 +82,7 @@ TEST(HarnessHelp, PrintsTheUsageAndSucceeds) {
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("--keys-file"), std::string::npos);
     EXPECT_NE(result.out.find("--replay"), std::string::npos);
+    EXPECT_NE(result.out.find("--computer"), std::string::npos);
     EXPECT_EQ(result.err, "");
 }
 

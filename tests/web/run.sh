@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page and (unless given) the native harness and the room server
-# beside it, then runs the browser tests in headless Chromium.
+# beside it, then runs the browser tests in headless Chromium: the keyboard,
+# touch, layout, offline and network ones.
 # Usage: tests/web/run.sh [path/to/skyhurlers-headless]
 set -euo pipefail
 
@@ -28,4 +29,4 @@ tools/build-web.sh build/web-dist
 
 SKYHURLERS_HEADLESS=$(realpath "$harness") SKYHURLERS_WEB_DIST=$(realpath build/web-dist) \
     SKYHURLERS_SERVER=$(dirname "$(realpath "$harness")")/skyhurlers-server \
-    node --test tests/web/web.test.mjs tests/web/net.test.mjs
+    node --test tests/web/*.test.mjs

@@ -52,6 +52,9 @@ start_display() {
 # own libraries keep is suppressed.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
+# The game's own command line, for the tests that give it options.
+game_arguments=()
+
 # Starts the game in a fresh folder with the instructions; extra arguments are
 # arguments for env (NAME=VALUE, -u NAME).
 start_game() {
@@ -61,7 +64,7 @@ start_game() {
     stats="$work/run/stats"
     : >"$stats"
     (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
-        >"$work/run/stdout" 2>"$work/run/stderr") &
+        ${game_arguments[@]+"${game_arguments[@]}"} >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
 }
 
@@ -116,12 +119,13 @@ close_window() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Waits for the game to end; sets end_status and end_ms, the milliseconds since $1.
+# Waits for the game to end, at most $2 seconds from the moment $1 (as now_ms
+# gives it); sets end_status and end_ms, the milliseconds since $1.
 wait_for_end() {
     local since=$1 seconds=${2:-10}
-    local deadline=$((SECONDS + seconds))
     while game_running; do
-        [ $SECONDS -lt $deadline ] || fail "the game still runs after $seconds s"
+        [ $(($(now_ms) - since)) -lt $((seconds * 1000)) ] ||
+            fail "the game still runs $seconds s on"
         sleep 0.002
     done
     end_ms=$(($(now_ms) - since))
