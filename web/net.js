@@ -214,6 +214,20 @@
   // still catching up with the log (no picture, no delays), and a digest at
   // every key wait, which goes to the room to be compared.
   function start() {
+    // A room plays one game on one log: no computer choice, no "Play again"
+    // (each would start a game the others do not play).
+    var choice = document.getElementById('computer-choice');
+    if (choice) {
+      choice.style.display = 'none';
+    }
+    window.addEventListener('skyhurlers-over', function () {
+      document.getElementById('play-again').hidden = true;
+      ended = true;
+      say('The network game is over. Reload the page to make a new room.', '');
+      if (socket) {
+        socket.close();
+      }
+    });
     Module.skyhurlersRoom = {
       clockValue: room.clockValue,
       catchingUp: function () {
@@ -246,6 +260,9 @@
             sendKey(key);
           }
         }
+      };
+      Module.skyhurlersPlayAgain = function () {
+        return false;
       };
       Module.skyhurlersTakeKey = function () {
         var key = takeKey();

@@ -130,6 +130,8 @@ struct server::impl final : outbox {
                 });
         }
         void serve_file(const std::string &target, bool head);
+        template <typename Response>
+        void send_response(const std::shared_ptr<Response> &response);
 
         impl &owner_;
         std::unique_ptr<seat> seat_;
@@ -368,8 +370,10 @@ void server::impl::http_session::serve_file(const std::string &target, bool head
               head);
         return;
     }
-    const std::string name = target == "/" ? "index.html" : target.substr(1);
-    if (target.empty() || target[0] != '/' || !plain_file_name(name)) {
+    // The page asks for its files under addresses with their hash (?v=...).
+    const std::string path_part = target.substr(0, target.find('?'));
+    const std::string name = path_part == "/" ? "index.html" : path_part.substr(1);
+    if (path_part.empty() || path_part[0] != '/' || !plain_file_name(name)) {
         reply(http::status::not_found, "no such file", head);
         return;
     }
@@ -381,6 +385,14 @@ void server::impl::http_session::serve_file(const std::string &target, bool head
         reply(http::status::not_found, "no such file", head);
         return;
     }
+    if (head) {
+        auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
+        response->set(http::field::content_type, content_type(name));
+        response->content_length(file.size());
+        response->keep_alive(false);
+        send_response(response);
+        return;
+    }
     auto response = std::make_shared<http::response<http::file_body>>(
         std::piecewise_construct, std::make_tuple(std::move(file)),
         std::make_tuple(http::status::ok, 11));
@@ -388,10 +400,11 @@ void server::impl::http_session::serve_file(const std::string &target, bool head
     response->set(http::field::cache_control, "no-cache");
     response->keep_alive(false);
     response->prepare_payload();
-    if (head) {
-        response->body().close();
-        response->content_length(0);
-    }
+    send_response(response);
+}
+
+template <typename Response>
+void server::impl::http_session::send_response(const std::shared_ptr<Response> &response) {
     stream_.expires_after(std::chrono::seconds(30));
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response](beast::error_code, std::size_t) {

@@ -328,4 +328,48 @@ TEST_F(NetworkGame, TheConnectionCapTurnsAwayOnlyTheNewcomer) {
     EXPECT_FALSE(room->ended());
 }
 
+// The HTTP status line of the answer to `request`, sent raw.
+int http_status(unsigned short port, const std::string &request) {
+    raw_socket socket(port);
+    socket.send_bytes(request);
+    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+    std::string answer;
+    while (answer.find("\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (const auto frame = socket.read_line(std::chrono::milliseconds(100))) {
+            answer += *frame;
+        }
+    }
+    const std::size_t space = answer.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
+}
+
+TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
+    const std::filesystem::path page = scratch.path() / "page";
+    std::filesystem::create_directory(page);
+    test_support::write_whole_file(page / "index.html", "<p>the page</p>");
+    test_support::write_whole_file(page / "net.js", "// net");
+    test_support::write_whole_file(page / ".secret", "hidden");
+    test_support::write_whole_file(scratch.path() / "outside.txt", "outside");
+    net::server_settings settings;
+    settings.web_dir = page.string();
+    start_server(settings);
+    const struct {
+        const char *request;
+        int status;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /net.js?v=0123456789abcdef HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"HEAD /index.html HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /../outside.txt HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"GET /%2e%2e/outside.txt HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"GET /.secret HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"GET /missing.js HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
+    };
+    for (const auto &each : cases) {
+        EXPECT_EQ(http_status(port(), each.request), each.status) << each.request;
+    }
+}
+
 } // namespace

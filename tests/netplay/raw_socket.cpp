@@ -141,6 +141,16 @@ std::optional<std::vector<std::uint8_t>> raw_socket::read_frame(std::chrono::mil
     }
 }
 
+std::optional<std::string> raw_socket::read_line(std::chrono::milliseconds limit) {
+    fill(inbox_.size() + 1, std::chrono::steady_clock::now() + limit);
+    if (inbox_.empty()) {
+        return std::nullopt;
+    }
+    std::string got;
+    got.swap(inbox_);
+    return got;
+}
+
 bool raw_socket::closed_within(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!ended_ && std::chrono::steady_clock::now() < deadline) {

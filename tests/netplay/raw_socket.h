@@ -26,6 +26,8 @@ class raw_socket {
     // The payload of the next data frame from the server; nothing once it
     // closed (a close frame or the end of the stream) or `limit` passed.
     std::optional<std::vector<std::uint8_t>> read_frame(std::chrono::milliseconds limit);
+    // Whatever bytes arrived within `limit`, nothing if none did.
+    std::optional<std::string> read_line(std::chrono::milliseconds limit);
     // True once the server has ended the connection, waiting at most `limit`.
     bool closed_within(std::chrono::milliseconds limit);
 
