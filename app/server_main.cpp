@@ -4,8 +4,10 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +77,13 @@ int main(int argc, char **argv) {
             }
             settings.web_dir = value;
         }
+    }
+
+    // Room for the connection cap's sockets, as far as the system lets.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, settings.connections + 64);
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // SIGINT and SIGTERM are taken by a thread of their own, which stops the server.

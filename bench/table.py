@@ -4,7 +4,7 @@ JSON), the network measurement (skyhurlers_net_measure JSON) and the desktop
 measurement (desktop_measure.py JSON): figure, target, measured, baseline,
 ratio and whether the target is met, as Markdown.
 
-Usage: table.py BENCH_JSON [--net NET_JSON | --net-missing REASON]
+Usage: table.py BENCH_JSON [--net NET_JSON [--load LOAD_JSON] | --net-missing REASON]
                 [--desktop DESKTOP_JSON | --desktop-missing REASON]
 """
 import argparse
@@ -171,6 +171,25 @@ def net_rows(table, figures, reason):
         table.add(figure, target, form.format(figures[key]), "", "", check(figures[key]))
 
 
+def load_rows(table, figures):
+    rows = (
+        ("Network: 1000 rooms of 2 clients typing 10 keys/s for 30 s, round trip, median", "—",
+         "load_round_trip_median_ms", None, "{:.3f} ms"),
+        ("Network: the same, round trip, 99th percentile", "≤ 10 ms", "load_round_trip_p99_ms",
+         lambda v: v <= 10.0, "{:.3f} ms"),
+        ("Network: the same, the server's CPU", "≤ 100 % of one core", "load_server_cpu_percent",
+         lambda v: v <= 100.0, "{:.0f} %"),
+        ("Network: the same, the server's peak memory", "≤ 100 MB", "load_server_peak_mb",
+         lambda v: v <= 100.0, "{:.1f} MB"),
+    )
+    for figure, target, key, check, form in rows:
+        if figures is None:
+            table.add(figure, target, "not measured", "", "", False)
+            continue
+        value = figures[key]
+        table.add(figure, target, form.format(value), "", "", None if check is None else check(value))
+
+
 def desktop_rows(table, figures, reason):
     rows = (
         ("Desktop: frame period in a flight, median", "15.0 … 15.3 ms", "frame_period_median_ms",
@@ -241,6 +260,7 @@ def main():
     parser.add_argument("bench_json")
     parser.add_argument("--net")
     parser.add_argument("--net-missing", default="network measurement skipped")
+    parser.add_argument("--load")
     parser.add_argument("--desktop")
     parser.add_argument("--desktop-missing", default="desktop measurement skipped")
     parser.add_argument("--desktop-screen", default="")
@@ -254,6 +274,11 @@ def main():
         with open(options.net) as f:
             net_figures = json.load(f)
     net_rows(table, net_figures, options.net_missing)
+    load_figures = None
+    if options.load:
+        with open(options.load) as f:
+            load_figures = json.load(f)
+    load_rows(table, load_figures)
     figures = None
     if options.desktop:
         with open(options.desktop) as f:
