@@ -96,12 +96,12 @@ class network_keys {
     long last_digest_ = -1;
     room_status status_;
     std::string fault_;
-    bool finished_ = false;     // no more keys will come
+    bool finished_ = false;   // no more keys will come
     bool link_ready_ = false; // the current link's welcome has come
     bool link_lost_ = false;  // for the supervisor: make it again
     bool leaving_ = false;
     int attempts_ = 0;
-    int generation_ = 0; // which link the handlers' news is from
+    int generation_ = 0;        // which link the handlers' news is from
     const std::uint64_t token_; // this side's, for every hello
     net::bytes typed_;          // every key this side typed; the room says how many it has
     std::function<void()> wake_;
