@@ -52,12 +52,15 @@ start_display() {
 # own libraries keep is suppressed.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
+# The instructions start_game puts in the game's folder; empty: none there.
+game_rules=$rules_file
+
 # Starts the game in a fresh folder with the instructions; extra arguments are
 # arguments for env (NAME=VALUE, -u NAME).
 start_game() {
     rm -rf "$work/run"
     mkdir "$work/run"
-    cp "$rules_file" "$work/run/rules.txt"
+    [ -z "$game_rules" ] || cp "$game_rules" "$work/run/rules.txt"
     stats="$work/run/stats"
     : >"$stats"
     (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
