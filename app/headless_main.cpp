@@ -1,13 +1,15 @@
 // skyhurlers-headless: runs the game with scripted keys and a virtual clock,
 // writing its trace and pictures of the screen, or replays a recorded trace.
 #include "game/main.h"
+#include "harness/options.h"
+#include "harness/png.h"
+#include "harness/replay.h"
+#include "harness/snapshots.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/options.h"
-#include "platform/headless/png.h"
-#include "platform/headless/replay.h"
-#include "platform/headless/snapshots.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
+#include "platform/run.h"
 #include "platform/trace.h"
 
 #include <cerrno>
@@ -85,11 +87,11 @@ struct snapshot_failed {
     std::string reason;
 };
 
-int run(const pc::harness_options &options) {
+int run(const harness::harness_options &options) {
     std::string keys;
     std::string error;
     if (options.keys) {
-        pc::decode_keys(*options.keys, keys, error);
+        harness::decode_keys(*options.keys, keys, error);
     } else if (options.keys_file) {
         const std::optional<std::string> bytes = read_file(*options.keys_file);
         if (!bytes) {
@@ -104,7 +106,7 @@ int run(const pc::harness_options &options) {
             return fail("cannot read trace " + *options.replay_path + ": " + system_reason());
         }
     }
-    if (options.snap_dir && !pc::prepare_snapshot_directory(*options.snap_dir, error)) {
+    if (options.snap_dir && !harness::prepare_snapshot_directory(*options.snap_dir, error)) {
         return fail(error);
     }
     output_file trace;
@@ -121,12 +123,13 @@ int run(const pc::harness_options &options) {
 
     if (recorded) {
         pc::reset_machine();
-        if (!pc::replay_trace(std::string_view(*recorded), &error)) {
+        if (!harness::replay_trace(std::string_view(*recorded), &error)) {
             return fail(*options.replay_path + ": " + error);
         }
     } else {
-        pc::headless_backend machine(keys, options.time_value);
-        std::optional<pc::snapshot_series> snaps;
+        pc::headless::script_keys script(keys);
+        pc::headless::backend machine(script, options.time_value);
+        std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
             machine.on_key_wait([&snaps] {
@@ -137,10 +140,9 @@ int run(const pc::harness_options &options) {
             });
         }
         try {
-            pc::run_headless([] { GameMain(); }, machine);
+            pc::run(machine, [] { GameMain(); });
         } catch (const snapshot_failed &failure) {
             pc::trace_off();
-            pc::use_backend(nullptr);
             return fail("cannot write snapshot: " + failure.reason);
         }
     }
@@ -150,7 +152,7 @@ int run(const pc::harness_options &options) {
         return fail("cannot write trace file " + trace.path() + ": " + system_reason());
     }
     if (screenshot.get() != nullptr) {
-        if (!pc::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
+        if (!harness::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
             return fail("cannot write screenshot " + screenshot.path() + ": " +
                         (error.empty() ? system_reason() : error));
         }
@@ -162,13 +164,13 @@ int run(const pc::harness_options &options) {
 
 int main(int argc, char **argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    pc::harness_options options;
+    harness::harness_options options;
     std::string error;
-    if (!pc::parse_options(arguments, options, error)) {
+    if (!harness::parse_options(arguments, options, error)) {
         return fail(error + " (see --help)");
     }
     if (options.help) {
-        std::fputs(pc::harness_usage(), stdout);
+        std::fputs(harness::harness_usage().c_str(), stdout);
         return 0;
     }
     return run(options);

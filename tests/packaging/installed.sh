@@ -5,7 +5,7 @@
 # check_tree ROOT runs every check on the tree whose bin/ is ROOT/bin.
 here_packaging=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build_harness=$(realpath "$1")
-source "$here_packaging/../desktop/lib.sh" "$build_harness" "$2"
+source "$here_packaging/../platform/desktop/lib.sh" "$build_harness" "$2"
 
 app_id=org.skyhurlers.skyhurlers
 installed_files=(

@@ -1,0 +1,35 @@
+// The command line of skyhurlers-headless: what to run, with which keys and
+// clock, and where its trace and pictures go.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harness {
+
+struct harness_options {
+    bool help = false;
+    std::optional<long> time_value; // absent: the real clock
+    std::optional<std::string> keys;
+    std::optional<std::string> keys_file;
+    std::optional<std::string> trace_path; // "-": standard output
+    std::optional<std::string> screenshot_path;
+    std::optional<std::string> snap_dir;
+    std::optional<std::string> replay_path;
+};
+
+// Turns the --keys text into key codes: \r ENTER, \b BACKSPACE, \e ESC, \t TAB,
+// \\ a backslash, \xHH any byte. Any other backslash sequence is an error.
+bool decode_keys(std::string_view text, std::string &keys, std::string &error);
+
+// Reads the arguments after the program name. On a bad command line returns
+// false with a one-line reason in `error`.
+bool parse_options(const std::vector<std::string> &arguments, harness_options &options,
+                   std::string &error);
+
+// The text --help prints.
+std::string harness_usage();
+
+} // namespace harness
