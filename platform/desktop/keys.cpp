@@ -59,9 +59,15 @@ void window_changed(const SDL_WindowEvent &change, event_meaning &meaning) {
     case SDL_WINDOWEVENT_CLOSE:
         meaning.close = true;
         break;
+    case SDL_WINDOWEVENT_MOVED:
+        meaning.moved = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        meaning.resized = true;
+        meaning.repaint = true;
+        break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         meaning.repaint = true;

@@ -14,6 +14,8 @@ struct event_meaning {
     bool repaint = false;  // the window was uncovered, resized or restored
     bool toggle_fullscreen = false;
     bool toggle_mute = false;
+    bool moved = false;   // the player moved the window
+    bool resized = false; // the window's size changed
 };
 
 event_meaning interpret(const SDL_Event &event);

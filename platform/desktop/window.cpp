@@ -9,6 +9,7 @@
 
 #include "platform/palette.h"
 #include "quiet_stderr.h"
+#include "window_size.h"
 
 #include <SDL.h>
 
@@ -19,18 +20,43 @@ namespace pc::desktop {
 
 namespace {
 
-// The largest whole multiple of the screen that fits the usable display.
-int opening_scale() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
-    }
-    return std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
+// Physical pixels per point of the window (2 on a display at 200 %).
+double pixels_per_point(SDL_Window *window) {
+    int points = 0;
+    int pixels = 0;
+    SDL_GetWindowSize(window, &points, nullptr);
+    SDL_GetWindowSizeInPixels(window, &pixels, nullptr);
+    return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
 }
 
-// Where the picture goes in a window of `width` x `height` pixels.
-SDL_Rect picture_rect(int width, int height) {
-    const int whole = std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
+// The usable area of the display the window is on, in physical pixels.
+display_area usable_area(SDL_Window *window) {
+    SDL_Rect usable{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return display_area{};
+    }
+    const double ratio = pixels_per_point(window);
+    return display_area{static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio),
+                        ratio};
+}
+
+// A remembered place counts only while some display still shows its corner.
+bool on_a_display(const window_position &place) {
+    const SDL_Point corner{place.x, place.y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the picture goes in a window of `width` x `height` pixels: the
+// largest whole multiple that fits, or with `fill` the largest 4:3 picture.
+SDL_Rect picture_rect(int width, int height, bool fill) {
+    const int whole = fill ? 0 : std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
     int w = 0;
     int h = 0;
     if (whole >= 1) {
@@ -52,8 +78,8 @@ bool same_row(const framebuffer &a, const framebuffer &b, int y) {
 
 } // namespace
 
-game_window::game_window() {
-    if (!open()) {
+game_window::game_window(const choices &wanted) {
+    if (!open(wanted)) {
         error_ = SDL_GetError();
         if (error_.empty()) {
             error_ = "unknown reason";
@@ -75,7 +101,7 @@ game_window::~game_window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool game_window::open() {
+bool game_window::open(const choices &wanted) {
     int initialised = 0;
     {
         const quiet_stderr quiet;
@@ -97,14 +123,30 @@ bool game_window::open() {
         // The X server's shared-memory surface is the fastest way there.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
-    const int scale = opening_scale();
-    window_ = SDL_CreateWindow("Skyhurlers", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    fill_ = wanted.scale.how == scale_choice::fill;
+    const bool placed = wanted.position && on_a_display(*wanted.position);
+    // Hidden until it has its size: the display's pixels per point are known
+    // only once a window stands on it.
+    window_ = SDL_CreateWindow("Skyhurlers", placed ? wanted.position->x : SDL_WINDOWPOS_CENTERED,
+                               placed ? wanted.position->y : SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
+                               SCREEN_HEIGHT,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH / 4, SCREEN_HEIGHT / 4);
+    const window_plan plan = plan_window(usable_area(window_), wanted.scale);
+    SDL_SetWindowMinimumSize(window_, plan.min_width, plan.min_height);
+    SDL_SetWindowSize(window_, plan.width, plan.height);
+    if (!placed) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    show_muted(wanted.muted);
+    SDL_ShowWindow(window_);
+    if (wanted.fullscreen) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     return surface_ready();
 }
 
@@ -134,7 +176,7 @@ bool game_window::surface_ready() {
             lookup_[i] = 0xFF000000u | PALETTE_RGB[i];
         }
     }
-    const SDL_Rect where = picture_rect(surface->w, surface->h);
+    const SDL_Rect where = picture_rect(surface->w, surface->h, fill_);
     left_ = where.x;
     top_ = where.y;
     width_ = where.w;
@@ -248,10 +290,30 @@ void game_window::refresh() {
     present(shown_, 0, SCREEN_HEIGHT - 1);
 }
 
-void game_window::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool game_window::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void game_window::set_fullscreen(bool fullscreen) {
+    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     refresh();
+}
+
+void game_window::show_muted(bool muted) {
+    SDL_SetWindowTitle(window_, muted ? "Skyhurlers (muted)" : "Skyhurlers");
+}
+
+window_position game_window::position() const {
+    window_position place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    return place;
+}
+
+int game_window::whole_multiple() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
 }
 
 } // namespace pc::desktop

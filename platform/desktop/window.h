@@ -1,7 +1,9 @@
-// The game's window: opens it at a whole multiple of 640 x 480, shows the
-// framebuffer in it and switches between windowed and fullscreen.
+// The game's window: opens it at a whole multiple of 640 x 480 (or as the
+// player chose), shows the framebuffer in it and switches between windowed and
+// fullscreen.
 #pragma once
 
+#include "choices.h"
 #include "platform/framebuffer.h"
 
 #include <array>
@@ -17,8 +19,9 @@ namespace pc::desktop {
 
 class game_window {
   public:
-    // Opens the window; on failure `error()` says why and `is_open()` is false.
-    game_window();
+    // Opens the window as `wanted` says (size, place, fullscreen); on failure
+    // `error()` says why and `is_open()` is false.
+    explicit game_window(const choices &wanted);
     ~game_window();
     game_window(const game_window &) = delete;
     game_window &operator=(const game_window &) = delete;
@@ -31,10 +34,17 @@ class game_window {
     void present(const framebuffer &picture, int first_row, int last_row);
     // Shows the last picture again, whole (the window was uncovered or resized).
     void refresh();
-    void toggle_fullscreen();
+    void set_fullscreen(bool fullscreen);
+    bool fullscreen() const;
+    // The title says "muted" while the speaker is.
+    void show_muted(bool muted);
+    // Where the window stands on the desktop, and its whole multiple of the
+    // picture in pixels (0 when it holds none).
+    window_position position() const;
+    int whole_multiple() const;
 
   private:
-    bool open();
+    bool open(const choices &wanted);
     bool surface_ready();
     void draw_rows(const framebuffer &picture, int first, int last);
     void send(const std::vector<SDL_Rect> &rects);
@@ -45,6 +55,7 @@ class game_window {
     int surface_width_ = 0;
     int surface_height_ = 0;
     bool whole_ = true; // the next present sends the whole window
+    bool fill_ = false; // the picture fills the window at any size, not whole multiples
     framebuffer shown_; // what the window shows now
     std::array<std::uint32_t, 16> lookup_{};
     std::vector<std::uint32_t> converted_;            // one source row in the surface's pixels
