@@ -9,6 +9,7 @@
 
 #include "platform/palette.h"
 #include "quiet_stderr.h"
+#include "window_manager.h"
 #include "window_size.h"
 
 #include <SDL.h>
@@ -145,7 +146,7 @@ bool game_window::open(const choices &wanted) {
     show_muted(wanted.muted);
     SDL_ShowWindow(window_);
     if (wanted.fullscreen) {
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        set_fullscreen(true);
     }
     return surface_ready();
 }
@@ -291,12 +292,38 @@ void game_window::refresh() {
 }
 
 bool game_window::fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return covering_display_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void game_window::set_fullscreen(bool fullscreen) {
-    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (covering_display_ || !window_manager_runs(window_)) {
+        cover_display(fullscreen);
+    } else {
+        SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     refresh();
+}
+
+// Fullscreen without a window manager: the window moves to the display's
+// corner and takes its size, and goes back to its place afterwards.
+void game_window::cover_display(bool cover) {
+    if (cover == covering_display_) {
+        return;
+    }
+    if (cover) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+        SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+        SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    }
+    covering_display_ = cover;
 }
 
 void game_window::show_muted(bool muted) {

@@ -45,6 +45,7 @@ class game_window {
 
   private:
     bool open(const choices &wanted);
+    void cover_display(bool cover);
     bool surface_ready();
     void draw_rows(const framebuffer &picture, int first, int last);
     void send(const std::vector<SDL_Rect> &rects);
@@ -56,6 +57,10 @@ class game_window {
     int surface_height_ = 0;
     bool whole_ = true; // the next present sends the whole window
     bool fill_ = false; // the picture fills the window at any size, not whole multiples
+    // Fullscreen made by the window itself when no window manager runs, and
+    // its place and size as a window, to go back to.
+    bool covering_display_ = false;
+    int windowed_x_ = 0, windowed_y_ = 0, windowed_width_ = 0, windowed_height_ = 0;
     framebuffer shown_; // what the window shows now
     std::array<std::uint32_t, 16> lookup_{};
     std::vector<std::uint32_t> converted_;            // one source row in the surface's pixels

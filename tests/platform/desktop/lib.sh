@@ -56,6 +56,8 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppres
 game_rules=$rules_file
 # The game's remembered settings stay in the test's folder.
 export XDG_CONFIG_HOME="$work/config"
+# Options start_game gives the game.
+game_binary_options=()
 
 # Starts the game in a fresh folder with the instructions; extra arguments are
 # arguments for env (NAME=VALUE, -u NAME).
@@ -66,7 +68,7 @@ start_game() {
     stats="$work/run/stats"
     : >"$stats"
     (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
-        >"$work/run/stdout" 2>"$work/run/stderr") &
+        ${game_binary_options[@]+"${game_binary_options[@]}"} >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
 }
 
