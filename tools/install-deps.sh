@@ -12,7 +12,7 @@ web_packages=(cmake ninja-build g++ zlib1g-dev hershey-fonts-data console-setup-
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3
-               dpkg-dev desktop-file-utils appstream man-db
+               dpkg-dev desktop-file-utils appstream man-db openbox x11-utils
                emscripten chromium)
 
 case "${1:-}" in

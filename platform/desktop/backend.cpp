@@ -61,7 +61,7 @@ void backend::present(const framebuffer &screen, int first_row, int last_row) {
 }
 
 void backend::handle(const SDL_Event &event) {
-    const event_meaning meaning = interpret(event);
+    const event_meaning meaning = interpret(event, typing_);
     for (const int code : meaning.keys) {
         keyboard_.push(code);
     }
@@ -69,6 +69,12 @@ void backend::handle(const SDL_Event &event) {
         closing_ = true;
     }
     window_changed(meaning);
+    // In fullscreen the pointer hides while the players type, and shows when moved.
+    if (!meaning.keys.empty() && window_->fullscreen()) {
+        SDL_ShowCursor(SDL_DISABLE);
+    } else if (meaning.pointer_moved || (meaning.toggle_fullscreen && !window_->fullscreen())) {
+        SDL_ShowCursor(SDL_ENABLE);
+    }
     if (meaning.repaint) {
         window_->refresh();
     }

@@ -6,6 +6,7 @@
 
 #include "choices.h"
 #include "keyboard.h"
+#include "keys.h"
 #include "platform/backend.h"
 #include "stats.h"
 #include "stop_signals.h"
@@ -21,7 +22,6 @@ namespace pc::desktop {
 
 class game_window;
 class speaker;
-struct event_meaning;
 
 class backend final : public pc::backend {
   public:
@@ -66,6 +66,7 @@ class backend final : public pc::backend {
     std::unique_ptr<game_window> window_;
     std::unique_ptr<speaker> speaker_;
     keyboard keyboard_;
+    typing_state typing_;
     std::uint32_t wake_event_ = 0;
     std::uint64_t started_ticks_ = 0;
     bool closing_ = false;
