@@ -133,8 +133,9 @@ void backend::handle_waiting_events() {
     }
 }
 
+// Sleeps for the next event first: one already queued (a key typed since the
+// key source was polled) ends the sleep at once, so no key waits for another.
 void backend::idle(long until_ms) {
-    handle_waiting_events();
     stop_if_asked();
     SDL_Event event;
     const long left_ms = until_ms - clock_ms();
@@ -143,6 +144,7 @@ void backend::idle(long until_ms) {
                         : SDL_WaitEventTimeout(&event, static_cast<int>(std::max(0L, left_ms)));
     if (got != 0) {
         handle(event);
+        handle_waiting_events();
     } else if (until_ms < 0) {
         SDL_Delay(10); // the event wait failed: try again, without spinning
     }
