@@ -8,6 +8,7 @@
 #include "app/data_folders.h"
 #include "app/desktop_options.h"
 #include "app/settings_file.h"
+#include "app/window_icon.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
 #include "platform/file_folders.h"
@@ -87,6 +88,7 @@ int main(int argc, char **argv) {
         say("cannot open the game window: " + machine.error());
         return 1;
     }
+    machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
     machine.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
     pc::look_for_files_in(app::data_folders());
     pc::run(machine, [] { GameMain(); });

@@ -46,6 +46,10 @@ backend::~backend() {
 
 bool backend::ready() const { return window_ != nullptr; }
 
+void backend::set_window_icon(const unsigned char *rgba, int size) {
+    window_->set_icon(rgba, size);
+}
+
 void backend::stop_if_asked() const {
     if (closing_ || signals_.requested()) {
         throw quit{};

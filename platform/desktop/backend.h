@@ -36,6 +36,8 @@ class backend final : public pc::backend {
     const std::string &error() const { return error_; }
     // The keys typed in the window, whichever source the game reads.
     keyboard &local_keyboard() { return keyboard_; }
+    // The icon the window system shows for the window (see game_window).
+    void set_window_icon(const unsigned char *rgba, int size);
     // The choices as they stand now.
     const choices &current_choices() const { return chosen_; }
     // Called with the choices after the player changed them: at once for

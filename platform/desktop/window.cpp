@@ -326,6 +326,15 @@ void game_window::cover_display(bool cover) {
     covering_display_ = cover;
 }
 
+void game_window::set_icon(const unsigned char *rgba, int size) {
+    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char *>(rgba), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 void game_window::show_muted(bool muted) {
     SDL_SetWindowTitle(window_, muted ? "Skyhurlers (muted)" : "Skyhurlers");
 }

@@ -36,6 +36,9 @@ class game_window {
     void refresh();
     void set_fullscreen(bool fullscreen);
     bool fullscreen() const;
+    // The icon the window system shows for it: `size` x `size` pixels, bytes
+    // R, G, B, A each.
+    void set_icon(const unsigned char *rgba, int size);
     // The title says "muted" while the speaker is.
     void show_muted(bool muted);
     // Where the window stands on the desktop, and its whole multiple of the

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Options and remembered settings in the real window: F11 and F12 are written
+# Options and remembered settings in the real window (and its icon): F11 and F12 are written
 # to settings.ini at once, the next start opens as they were left (fullscreen,
 # "muted" in the title), an option wins over the file, a bad file costs one
 # line and nothing else, and a bad option gives one line and status 2.
@@ -36,6 +36,8 @@ start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 focus_game
 [ "$(geometry)" = "WIDTH=640 HEIGHT=480 " ] || fail "the first window is $(geometry)"
+xprop -id "$(window_id)" _NET_WM_ICON | head -c 200 | grep -q 'Icon (64 x 64)' ||
+    fail "the window has no 64 x 64 icon: $(xprop -id "$(window_id)" _NET_WM_ICON | head -c 200)"
 xdotool key F11
 wait_for_setting fullscreen=yes
 xdotool key F12
