@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 #include "speaker.h"
 #include "window.h"
+#include "x11_errors.h"
 
 #include <SDL.h>
 
@@ -51,7 +52,7 @@ void backend::set_window_icon(const unsigned char *rgba, int size) {
 }
 
 void backend::stop_if_asked() const {
-    if (closing_ || signals_.requested()) {
+    if (closing_ || signals_.requested() || window_destroyed()) {
         throw quit{};
     }
 }

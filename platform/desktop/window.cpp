@@ -11,6 +11,7 @@
 #include "quiet_stderr.h"
 #include "window_manager.h"
 #include "window_size.h"
+#include "x11_errors.h"
 
 #include <SDL.h>
 
@@ -86,7 +87,7 @@ game_window::game_window(const choices &wanted) {
             error_ = "unknown reason";
         }
         if (window_ != nullptr) {
-            SDL_DestroyWindow(window_);
+            destroy_window(window_);
             window_ = nullptr;
         }
     }
@@ -97,12 +98,13 @@ game_window::~game_window() {
         SDL_FreeSurface(staging_);
     }
     if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+        destroy_window(window_);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool game_window::open(const choices &wanted) {
+    end_quietly_when_window_destroyed();
     int initialised = 0;
     {
         const quiet_stderr quiet;
