@@ -189,6 +189,9 @@ bool game_window::surface_ready() {
         source_column_[static_cast<std::size_t>(x)] = x * SCREEN_WIDTH / width_;
     }
     converted_.resize(SCREEN_WIDTH);
+    converted_next_.resize(SCREEN_WIDTH);
+    column_taps_ = sharp_taps(SCREEN_WIDTH, width_);
+    row_taps_ = sharp_taps(SCREEN_HEIGHT, height_);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     whole_ = true;
     return true;
@@ -240,6 +243,52 @@ void game_window::draw_rows(const framebuffer &picture, int first, int last) {
     }
 }
 
+bool game_window::sharp_filtered() const {
+    return fill_ && staging_ == nullptr &&
+           (width_ % SCREEN_WIDTH != 0 || height_ % SCREEN_HEIGHT != 0);
+}
+
+// Every window row that shows source rows first..last, alone or blended with
+// a neighbour, made anew from both of its source rows.
+SDL_Rect game_window::draw_sharp_rows(const framebuffer &picture, int first, int last) {
+    auto *pixels = static_cast<std::uint8_t *>(surface_->pixels);
+    const int pitch = surface_->pitch;
+    int from_row = height_;
+    int to_row = -1;
+    int converted_row = -1;
+    int converted_next_row = -1;
+    for (int row = 0; row < height_; ++row) {
+        const sharp_tap &down = row_taps_[static_cast<std::size_t>(row)];
+        if (down.second < first || down.first > last) {
+            continue;
+        }
+        from_row = std::min(from_row, row);
+        to_row = row;
+        if (down.first != converted_row) {
+            convert_palette(picture.row(down.first), SCREEN_WIDTH, lookup_, converted_.data());
+            converted_row = down.first;
+        }
+        if (down.weight != 0 && down.second != converted_next_row) {
+            convert_palette(picture.row(down.second), SCREEN_WIDTH, lookup_,
+                            converted_next_.data());
+            converted_next_row = down.second;
+        }
+        auto *out = reinterpret_cast<std::uint32_t *>(pixels + (top_ + row) * pitch) + left_;
+        for (int x = 0; x < width_; ++x) {
+            const sharp_tap &across = column_taps_[static_cast<std::size_t>(x)];
+            const auto a = static_cast<std::size_t>(across.first);
+            const auto b = static_cast<std::size_t>(across.second);
+            std::uint32_t colour = blend(converted_[a], converted_[b], across.weight);
+            if (down.weight != 0) {
+                colour = blend(colour, blend(converted_next_[a], converted_next_[b], across.weight),
+                               down.weight);
+            }
+            out[x] = colour;
+        }
+    }
+    return SDL_Rect{left_, top_ + from_row, width_, std::max(to_row - from_row + 1, 0)};
+}
+
 void game_window::send(const std::vector<SDL_Rect> &rects) {
     if (whole_) {
         SDL_UpdateWindowSurface(window_);
@@ -272,14 +321,18 @@ void game_window::present(const framebuffer &picture, int first_row, int last_ro
         while (y < end && (whole_ || !same_row(picture, shown_, y))) {
             ++y;
         }
-        draw_rows(picture, first, y - 1);
+        if (sharp_filtered()) {
+            rects.push_back(draw_sharp_rows(picture, first, y - 1));
+        } else {
+            draw_rows(picture, first, y - 1);
+            const int top = top_ + first * height_ / SCREEN_HEIGHT;
+            const int bottom = top_ + y * height_ / SCREEN_HEIGHT;
+            rects.push_back(SDL_Rect{left_, top, width_, bottom - top});
+        }
         if (&picture != &shown_) {
             std::memcpy(shown_.row(first), picture.row(first),
                         static_cast<std::size_t>(y - first) * SCREEN_WIDTH);
         }
-        const int top = top_ + first * height_ / SCREEN_HEIGHT;
-        const int bottom = top_ + y * height_ / SCREEN_HEIGHT;
-        rects.push_back(SDL_Rect{left_, top, width_, bottom - top});
     }
     if (SDL_MUSTLOCK(surface_)) {
         SDL_UnlockSurface(surface_);

@@ -5,6 +5,7 @@
 
 #include "choices.h"
 #include "platform/framebuffer.h"
+#include "sharp_scale.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
-struct SDL_Rect;
+#include <SDL_rect.h>
 
 namespace pc::desktop {
 
@@ -51,6 +52,10 @@ class game_window {
     void cover_display(bool cover);
     bool surface_ready();
     void draw_rows(const framebuffer &picture, int first, int last);
+    // The fill picture at a size that is no whole multiple; returns the
+    // window rows it drew.
+    SDL_Rect draw_sharp_rows(const framebuffer &picture, int first, int last);
+    bool sharp_filtered() const;
     void send(const std::vector<SDL_Rect> &rects);
 
     SDL_Window *window_ = nullptr;
@@ -68,6 +73,8 @@ class game_window {
     std::array<std::uint32_t, 16> lookup_{};
     std::vector<std::uint32_t> converted_;            // one source row in the surface's pixels
     std::vector<int> source_column_;                  // for each window column of the picture
+    std::vector<sharp_tap> column_taps_, row_taps_;   // the fill filter's, for each window pixel
+    std::vector<std::uint32_t> converted_next_;       // the second source row the filter blends
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0; // where the picture stands
     std::string error_;
 };

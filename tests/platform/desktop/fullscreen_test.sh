@@ -72,4 +72,30 @@ for manager in none openbox; do
     xvfb_pid=
     echo "ok: window manager $manager: fullscreen whole and centred, the window back as it was"
 done
-echo "PASS: fullscreen with and without a window manager"
+# --scale fill: the largest 4:3 picture, 800 x 600 here, through the sharp
+# filter. Its blended boundaries keep it from equalling any one resize, but it
+# stays close to a smooth one, far from a shifted or cut picture.
+(cd "$work/headless" && cp "$rules_file" rules.txt &&
+    "$harness" --time 1 --keys 'xy' --snap "$work/pager")
+convert "$work/pager/0003.png" -filter Triangle -resize '800x600!' "$work/pager-800.png"
+start_display
+rm -rf "$XDG_CONFIG_HOME"
+game_binary_options=(--scale fill)
+start_game SDL_AUDIODRIVER=dummy
+wait_for_record key_wait 1
+focus_game
+type_keys 'xy'
+wait_for_record key_wait 3
+[ "$(xdotool getwindowgeometry "$(window_id)" | grep -c 'Geometry: 800x600')" = 1 ] ||
+    fail "--scale fill opened $(xdotool getwindowgeometry "$(window_id)")"
+for _ in $(seq 30); do
+    import -window "$(window_id)" "$work/fill.png"
+    error=$( (compare -metric RMSE "$work/fill.png" "$work/pager-800.png" null: 2>&1 || true) |
+        tr -d '()' | awk '{print $2}')
+    awk -v e="$error" 'BEGIN { exit !(e < 0.06) }' && break
+    sleep 0.1
+done
+awk -v e="$error" 'BEGIN { exit !(e < 0.06) }' || fail "the filled picture is off by $error (RMSE)"
+wait_for_end "$(close_window)" 10
+echo "ok: --scale fill fills 800 x 600 with the whole picture (RMSE $error against a smooth resize)"
+echo "PASS: fullscreen with and without a window manager, and the filled window"
