@@ -68,6 +68,21 @@ grep -qx fullscreen=yes "$settings" || fail "an option alone rewrote the setting
 game_binary_options=()
 echo "ok: --window wins over the file, which stays as it was"
 
+# The window's place, moved by the player, is remembered by the end of the game.
+printf 'fullscreen=no\n' >"$settings"
+start_game SDL_AUDIODRIVER=dummy
+wait_for_record key_wait 1
+xdotool windowmove "$(window_id)" 30 40
+sleep 0.3
+wait_for_end "$(close_window)" 10
+grep -qx x=30 "$settings" && grep -qx y=40 "$settings" || fail "the place was not kept: $(cat "$settings")"
+start_game SDL_AUDIODRIVER=dummy
+wait_for_record key_wait 1
+place=$(xdotool getwindowgeometry --shell "$(window_id)" | grep -E '^(X|Y)=' | tr '\n' ' ')
+[ "$place" = "X=30 Y=40 " ] || fail "the window opened at $place, not where it was left"
+wait_for_end "$(close_window)" 10
+echo "ok: the window opens where the player left it"
+
 printf 'fullscreen=no\nscale=huge\nmuted=yes\n' >"$settings"
 start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
