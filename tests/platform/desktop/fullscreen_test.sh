@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fullscreen in and out, with no window manager and with one (openbox): the
 # whole picture must stay centred on black, pixel for pixel the harness's, and
-# the window must come back as it was.
+# the window must come back as it was. In fullscreen the pointer hides while
+# the players type and shows again when moved.
 # Usage: fullscreen_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
 source "$(dirname "$0")/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
@@ -64,6 +65,10 @@ for manager in none openbox; do
     type_keys 'x'
     wait_for_record key_wait 2
     expect_screen_shows "$work/screen2.png" "$work/$manager-typed.png"
+    [ "$(python3 "$here/cursor.py")" = hidden ] || fail "$manager: the pointer shows while typing"
+    xdotool mousemove_relative 5 5
+    sleep 0.2
+    [ "$(python3 "$here/cursor.py")" = shown ] || fail "$manager: the moved pointer stays hidden"
     wait_for_end "$(close_window)" 10
     [ "$end_status" = 0 ] || fail "$manager: status $end_status: $(cat "$work/run/stderr")"
     stop_window_manager
