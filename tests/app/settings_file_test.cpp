@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +20,42 @@ namespace {
 namespace fs = std::filesystem;
 using pc::desktop::choices;
 using pc::desktop::scale_choice;
+
+// Runs `work` in a child process as the unprivileged user "nobody" (65534)
+// when the tests run as root, for whom every file can be read and written;
+// returns what `work` returned.
+std::string as_player(const std::function<std::string()> &work) {
+    if (geteuid() != 0) {
+        return work();
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(3);
+        }
+        const std::string result = work();
+        const ssize_t written = ::write(channel[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return result;
+}
 
 // What the test compares: every setting as text.
 std::string shown(const choices &values) { return app::format_settings(values); }
@@ -99,6 +136,22 @@ TEST(SettingsFile, EachKindOfBadFileIsPassedOverWithOneLine) {
     }
 }
 
+TEST(SettingsFile, AnUnreadableFileIsPassedOverWithOneLine) {
+    test_support::scratch_directory scratch;
+    const fs::path path = scratch.path() / "settings.ini";
+    test_support::write_whole_file(path, "muted=yes\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0); // the player may enter, not read
+    const std::string result = as_player([&path] {
+        choices read;
+        std::string problem;
+        app::read_settings(path.string(), read, problem);
+        return shown(read) + "|" + problem;
+    });
+    EXPECT_EQ(result.substr(0, result.find('|')), shown(choices{}));
+    EXPECT_NE(result.find("cannot read"), std::string::npos) << result;
+}
+
 TEST(SettingsFile, WrittenWholeAndReadBackTheSame) {
     test_support::scratch_directory scratch;
     const fs::path path = scratch.path() / "config" / "skyhurlers" / "settings.ini";
@@ -136,11 +189,6 @@ TEST(SettingsFile, AFileThatMayNotBeReplacedIsLeftAlone) {
          "read-only"},
         {"a directory in its place", [](const fs::path &path) { fs::create_directory(path); },
          "is a folder"},
-        {"a folder without write permission",
-         [](const fs::path &path) {
-             fs::permissions(path.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-         },
-         geteuid() == 0 ? "" : "cannot write in"},
     };
     for (const write_case &c : cases) {
         test_support::scratch_directory scratch;
@@ -152,10 +200,6 @@ TEST(SettingsFile, AFileThatMayNotBeReplacedIsLeftAlone) {
                                                              : std::string("(not a file)");
         std::string problem;
         const bool written = app::write_settings(path.string(), choices{}, problem);
-        fs::permissions(folder, fs::perms::owner_all);
-        if (*c.problem == '\0') {
-            continue; // root may write anywhere
-        }
         EXPECT_FALSE(written) << c.what;
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
         EXPECT_EQ(fs::is_regular_file(path) ? test_support::read_whole_file(path)
@@ -163,6 +207,21 @@ TEST(SettingsFile, AFileThatMayNotBeReplacedIsLeftAlone) {
                   before)
             << c.what;
     }
+}
+
+TEST(SettingsFile, AFolderThePlayerMayNotWriteInIsLeftAlone) {
+    test_support::scratch_directory scratch;
+    const fs::path folder = scratch.path() / "skyhurlers";
+    fs::create_directory(folder);
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string path = (folder / "settings.ini").string();
+    const std::string problem = as_player([&path] {
+        std::string why;
+        return app::write_settings(path, choices{}, why) ? std::string("written") : why;
+    });
+    EXPECT_NE(problem.find("cannot write in"), std::string::npos) << problem;
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST(SettingsFile, FoundInTheConfigFolder) {
