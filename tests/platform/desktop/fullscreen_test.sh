@@ -60,6 +60,14 @@ for manager in none openbox; do
     expect_window_shows "$work/snaps/0001.png" "$work/$manager-back.png"
     [ "$(xdotool getwindowgeometry "$(window_id)" | grep -c 'Geometry: 640x480')" = 1 ] ||
         fail "$manager: the window came back as $(xdotool getwindowgeometry "$(window_id)")"
+    if [ "$manager" != none ]; then
+        # A window manager keeps the window at least 640 x 480 (a bare X server
+        # enforces no size hints).
+        xdotool windowsize "$(window_id)" 200 150
+        sleep 0.3
+        [ "$(xdotool getwindowgeometry "$(window_id)" | grep -c 'Geometry: 640x480')" = 1 ] ||
+            fail "the window shrank to $(xdotool getwindowgeometry "$(window_id)")"
+    fi
     xdotool key alt+Return
     expect_screen_shows "$work/screen1.png" "$work/$manager-again.png"
     type_keys 'x'
