@@ -22,7 +22,7 @@ class game_window {
   public:
     // Opens the window as `wanted` says (size, place, fullscreen); on failure
     // `error()` says why and `is_open()` is false.
-    explicit game_window(const choices &wanted);
+    explicit game_window(const choices &wanted = {});
     ~game_window();
     game_window(const game_window &) = delete;
     game_window &operator=(const game_window &) = delete;
