@@ -4,17 +4,28 @@
 
 #include "cli/option_table.h"
 #include "computer/seats.h"
+#include "platform/desktop/choices.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 struct desktop_options {
     bool help = false;
     computer::seats computer;
+    bool version = false;
+    // Each given one wins over the remembered settings.
+    std::optional<bool> fullscreen;
+    std::optional<pc::desktop::scale_choice> scale;
+    std::optional<bool> muted;
+    std::optional<int> volume;
+
+    // `values` with every option given put over it.
+    void apply_to(pc::desktop::choices &values) const;
 };
 
 // The rows of the command line, each storing into `options`.
 std::vector<cli::option> desktop_option_table(desktop_options &options);
 
-// The text --help prints.
-std::string desktop_usage();
+// The text --help prints; `settings_file` is where the settings live.
+std::string desktop_usage(const std::string &settings_file);
