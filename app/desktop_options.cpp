@@ -1,9 +1,24 @@
 // The rows of the desktop program's command line and its help text.
 #include "desktop_options.h"
 
-std::vector<cli::option> desktop_option_table(desktop_options &options) {
-    std::vector<cli::option> table = computer::seat_options(options.computer);
-    const std::vector<cli::option> network = {
+#include <utility>
+
+namespace {
+
+constexpr long LARGEST_SCALE = 8;
+
+bool choose_mode(std::optional<bool> &fullscreen, bool wanted, std::string &error) {
+    if (fullscreen) {
+        error = "--fullscreen and --window cannot be used together";
+        return false;
+    }
+    fullscreen = wanted;
+    return true;
+}
+
+// Network play: hosting (the sequencer in this process), joining, watching.
+std::vector<cli::option> network_option_rows(desktop_options &options) {
+    std::vector<cli::option> table = {
         {"--host", nullptr, "host a network game: make a room here and play in it",
          [&options](const std::string &, std::string &) {
              options.host = true;
@@ -37,10 +52,89 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
              return true;
          }},
     };
-    table.insert(table.end(), network.begin(), network.end());
     const std::vector<cli::option> rooms = netplay::room_option_rows(options.network);
     table.insert(table.end(), rooms.begin(), rooms.end());
     return table;
+}
+
+} // namespace
+
+void desktop_options::apply_to(pc::desktop::choices &values) const {
+    if (fullscreen) {
+        values.fullscreen = *fullscreen;
+    }
+    if (scale) {
+        values.scale = *scale;
+    }
+    if (muted) {
+        values.muted = *muted;
+    }
+    if (volume) {
+        values.volume = *volume;
+    }
+}
+
+std::vector<cli::option> desktop_option_table(desktop_options &options) {
+    std::vector<cli::option> rows = {
+        // Read by the parser itself; the row gives it its help line.
+        {"--help", nullptr, "print this help and end",
+         [&options](const std::string &, std::string &) {
+             options.help = true;
+             return true;
+         }},
+        {"--version", nullptr, "print the game's version and end",
+         [&options](const std::string &, std::string &) {
+             options.version = true;
+             return true;
+         }},
+        {"--fullscreen", nullptr, "start in fullscreen",
+         [&options](const std::string &, std::string &error) {
+             return choose_mode(options.fullscreen, true, error);
+         }},
+        {"--window", nullptr, "start in a window",
+         [&options](const std::string &, std::string &error) {
+             return choose_mode(options.fullscreen, false, error);
+         }},
+        {"--scale", "N|fill",
+         "the window at N times 640 x 480 (1 to 8, as far as the display\n"
+         "allows), or the largest 4:3 picture that fills it",
+         [&options](const std::string &value, std::string &error) {
+             if (value == "fill") {
+                 options.scale = pc::desktop::scale_choice{pc::desktop::scale_choice::fill, 0};
+                 return true;
+             }
+             long times = 0;
+             if (!cli::whole_number("--scale", value, 1, LARGEST_SCALE, times, error)) {
+                 error = "--scale needs a whole number from 1 to " + std::to_string(LARGEST_SCALE) +
+                         " or fill, not '" + value + "'";
+                 return false;
+             }
+             options.scale = pc::desktop::scale_choice{pc::desktop::scale_choice::whole,
+                                                       static_cast<int>(times)};
+             return true;
+         }},
+        {"--mute", nullptr, "start with the sound off (F12 turns it on)",
+         [&options](const std::string &, std::string &) {
+             options.muted = true;
+             return true;
+         }},
+        {"--volume", "0-100", "the sound's loudness in percent (default 100)",
+         [&options](const std::string &value, std::string &error) {
+             long percent = 0;
+             if (!cli::whole_number("--volume", value, 0, 100, percent, error)) {
+                 return false;
+             }
+             options.volume = static_cast<int>(percent);
+             return true;
+         }},
+    };
+    for (cli::option &row : computer::seat_options(options.computer)) {
+        rows.push_back(std::move(row));
+    }
+    for (cli::option &row : network_option_rows(options)) {
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 bool check_desktop_options(const desktop_options &options, std::string &error) {
@@ -60,12 +154,21 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
     return true;
 }
 
-std::string desktop_usage() {
+std::string desktop_usage(const std::string &settings_file) {
     desktop_options unused;
-    return cli::usage("usage: skyhurlers [OPTION]...",
-                      "Plays the game in a window, with the keyboard and the PC speaker.",
-                      desktop_option_table(unused),
-                      "Keys: Alt+Enter or F11 switch fullscreen, F12 mutes the sound; closing\n"
-                      "the window quits. A bad command line gives status 2; a network game that\n"
-                      "ends on a fault (the server lost, the games out of step) gives status 1.\n");
+    return cli::usage(
+        "usage: skyhurlers [OPTION]...",
+        "Plays the game in a window, with the keyboard and the PC speaker.",
+        desktop_option_table(unused),
+        "Keys: Alt+Enter or F11 switch between the window and fullscreen, F12 mutes\n"
+        "and unmutes the sound; closing the window quits.\n"
+        "The game remembers fullscreen, the window's scale and place, mute and the\n"
+        "volume in " +
+            (settings_file.empty() ? std::string("$XDG_CONFIG_HOME/skyhurlers/settings.ini")
+                                   : settings_file) +
+            "; the options win over it.\n"
+            "The instructions (rules.txt) come from the current folder, else from the\n"
+            "install's share/skyhurlers folder, else from the program's folder.\n"
+            "A bad command line gives status 2; a network game that ends on a fault (the\n"
+            "server lost, the games out of step) gives status 1.\n");
 }

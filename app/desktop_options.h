@@ -5,6 +5,7 @@
 #include "cli/option_table.h"
 #include "computer/seats.h"
 #include "netplay/network_options.h"
+#include "platform/desktop/choices.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +14,16 @@
 struct desktop_options {
     bool help = false;
     computer::seats computer;
+    bool version = false;
+    // Each given one wins over the remembered settings.
+    std::optional<bool> fullscreen;
+    std::optional<pc::desktop::scale_choice> scale;
+    std::optional<bool> muted;
+    std::optional<int> volume;
+
+    // `values` with every option given put over it.
+    void apply_to(pc::desktop::choices &values) const;
+
     // Network play: host a room (the sequencer runs in this process) or join
     // or watch one (network.room).
     bool host = false;
@@ -28,5 +39,5 @@ std::vector<cli::option> desktop_option_table(desktop_options &options);
 // The combinations that make no sense; false with a one-line reason.
 bool check_desktop_options(const desktop_options &options, std::string &error);
 
-// The text --help prints.
-std::string desktop_usage();
+// The text --help prints; `settings_file` is where the settings live.
+std::string desktop_usage(const std::string &settings_file);

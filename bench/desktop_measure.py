@@ -75,8 +75,11 @@ class Game:
         self.records = Records(os.path.join(work, records))
         if os.path.exists(self.records.path):
             os.remove(self.records.path)
+        # The game's remembered settings (fullscreen, scale, place) stay in the
+        # scratch folder, so every measurement starts from the same window.
         env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
-                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
+                   XDG_CONFIG_HOME=os.path.join(work, "config"))
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary], cwd=work, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

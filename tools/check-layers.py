@@ -33,8 +33,8 @@ OTHER_ALLOWED = {
 OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\.h|poll\.h|"
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SOURCE_FOLDERS = GAME + ["platform", "computer", "harness", "cli", "net", "netplay", "app", "fuzz",
-                           "bench"]
+SOURCE_FOLDERS = GAME + ["platform", "computer", "harness", "cli", "net", "netplay", "app", "icons",
+                           "fuzz", "bench"]
 
 
 def folder_of(path):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the desktop game and starts it from the
-# folder that holds its instructions file; its arguments go to the game
-# (tools/play.sh --host, tools/play.sh --join HOST:PORT CODE).
+# Installs what is missing, builds the desktop game (and the harness, which
+# draws its icons) and starts it from the folder that holds its instructions
+# file; the arguments go to the game (--help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -23,6 +23,9 @@ TEST_P(HarnessErrors, GiveOneLineOnStandardErrorAndStatusTwo) {
     test_support::scratch_directory dir;
     test_support::write_whole_file(dir.path() / "file.txt", "not a directory\n");
     test_support::write_whole_file(dir.path() / "bad.trace", "initgraph 0 \"\"\nsetcolor x\n");
+    test_support::write_whole_file(dir.path() / "empty.trace", "");
+    std::filesystem::create_directory(dir.path() / "used");
+    test_support::write_whole_file(dir.path() / "used" / "0007.png", "an earlier run's picture");
 
     const test_support::child_result result = run_headless_binary(GetParam().arguments, dir.path());
     EXPECT_EQ(result.status, 2);
@@ -65,7 +68,25 @@ INSTANTIATE_TEST_SUITE_P(
                     error_case{{"--snap", "file.txt"}, "file.txt"},
                     error_case{{"--snap", "file.txt/sub"}, "file.txt/sub"},
                     error_case{{"--replay", "missing.trace"}, "missing.trace"},
-                    error_case{{"--replay", "bad.trace"}, "line 2"}));
+                    error_case{{"--replay", "bad.trace"}, "line 2"},
+                    error_case{{"--replay", "empty.trace"}, "not a trace"},
+                    error_case{{"--replay", "file.txt"}, "no call of the game"},
+                    error_case{{"--time", "1", "--keys", "", "--snap", "used"}, "0007.png"}));
+
+TEST(HarnessSnapshots, AFolderWithOtherFilesIsUsedAndTheyStay) {
+    test_support::scratch_directory dir;
+    std::filesystem::create_directory(dir.path() / "snaps");
+    for (const char *name : {"notes.txt", "12.png", "0001.jpg", "title.png"}) {
+        test_support::write_whole_file(dir.path() / "snaps" / name, name);
+    }
+    const test_support::child_result result =
+        run_headless_binary({"--time", "1", "--keys", "x", "--snap", "snaps"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char *name :
+         {"notes.txt", "12.png", "0001.jpg", "title.png", "0001.png", "0002.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "snaps" / name)) << name;
+    }
+}
 
 TEST(HarnessErrors, OutputsAreCheckedBeforeTheGameRuns) {
     test_support::scratch_directory dir;

@@ -16,7 +16,7 @@ for bad in "--computer 3" "--computer" "--computer 1 --level tough" "--level har
 done
 
 start_display
-game_arguments=(--computer both --level hard)
+game_binary_options=(--computer both --level hard)
 start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 focus_game

@@ -52,19 +52,23 @@ start_display() {
 # own libraries keep is suppressed.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
-# The game's own command line, for the tests that give it options.
-game_arguments=()
+# The instructions start_game puts in the game's folder; empty: none there.
+game_rules=$rules_file
+# The game's remembered settings stay in the test's folder.
+export XDG_CONFIG_HOME="$work/config"
+# Options start_game gives the game.
+game_binary_options=()
 
 # Starts the game in a fresh folder with the instructions; extra arguments are
 # arguments for env (NAME=VALUE, -u NAME).
 start_game() {
     rm -rf "$work/run"
     mkdir "$work/run"
-    cp "$rules_file" "$work/run/rules.txt"
+    [ -z "$game_rules" ] || cp "$game_rules" "$work/run/rules.txt"
     stats="$work/run/stats"
     : >"$stats"
     (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
-        ${game_arguments[@]+"${game_arguments[@]}"} >"$work/run/stdout" 2>"$work/run/stderr") &
+        ${game_binary_options[@]+"${game_binary_options[@]}"} >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
 }
 
@@ -89,7 +93,7 @@ wait_for_record() {
 window_id() {
     local id=""
     for _ in $(seq 500); do
-        id=$(xdotool search --name '^Skyhurlers$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --name '^Skyhurlers( \(muted\))?$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
         sleep 0.01
     done
