@@ -11,10 +11,12 @@ app_id=org.skyhurlers.skyhurlers
 installed_files=(
     bin/skyhurlers
     bin/skyhurlers-headless
+    bin/skyhurlers-server
     share/applications/$app_id.desktop
     share/metainfo/$app_id.metainfo.xml
     share/man/man6/skyhurlers.6
     share/man/man6/skyhurlers-headless.6
+    share/man/man6/skyhurlers-server.6
     share/skyhurlers/rules.txt
     share/skyhurlers/installed-files
 )
