@@ -28,6 +28,9 @@ int headless_backend::next_key() {
 }
 
 void headless_backend::wait(int milliseconds) {
+    if (time_wait_) {
+        time_wait_();
+    }
     if (milliseconds > 0) {
         elapsed_ms_ += milliseconds;
     }

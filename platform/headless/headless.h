@@ -28,6 +28,8 @@ class headless_backend final : public backend {
 
     // Called each time the game waits for a key, before the key is taken.
     void on_key_wait(std::function<void()> callback) { key_wait_ = std::move(callback); }
+    // Called each time the game waits for time, before the clock moves on.
+    void on_time_wait(std::function<void()> callback) { time_wait_ = std::move(callback); }
 
     // Keeps every tone change from now on, for tests that check the sound;
     // off by default, so a long run does not grow.
@@ -41,6 +43,7 @@ class headless_backend final : public backend {
     key_queue keys_;
     std::optional<long> time_value_;
     std::function<void()> key_wait_;
+    std::function<void()> time_wait_;
     bool keys_ran_out_ = false;
     bool recording_tones_ = false;
     long elapsed_ms_ = 0;

@@ -43,6 +43,15 @@ std::optional<std::string> *value_slot(const std::string &name, harness_options 
     if (name == "--replay") {
         return &options.replay_path;
     }
+    if (name == "--match") {
+        return &options.match_path;
+    }
+    if (name == "--record") {
+        return &options.record_path;
+    }
+    if (name == "--gif") {
+        return &options.gif_path;
+    }
     return nullptr;
 }
 
@@ -51,12 +60,27 @@ bool check_combinations(const harness_options &options, std::string &error) {
         error = "--keys and --keys-file cannot be used together";
         return false;
     }
+    if (options.match_path) {
+        const char *from_the_match = options.time_value   ? "--time"
+                                     : options.keys       ? "--keys"
+                                     : options.keys_file  ? "--keys-file"
+                                     : options.key_gap_ms ? "--key-gap"
+                                                          : nullptr;
+        if (from_the_match != nullptr) {
+            error = std::string(from_the_match) + " cannot be used with --match";
+            return false;
+        }
+    }
     if (options.replay_path) {
-        const char *game_only = options.time_value  ? "--time"
-                                : options.keys      ? "--keys"
-                                : options.keys_file ? "--keys-file"
-                                : options.snap_dir  ? "--snap"
-                                                    : nullptr;
+        const char *game_only = options.time_value    ? "--time"
+                                : options.keys        ? "--keys"
+                                : options.keys_file   ? "--keys-file"
+                                : options.snap_dir    ? "--snap"
+                                : options.match_path  ? "--match"
+                                : options.record_path ? "--record"
+                                : options.gif_path    ? "--gif"
+                                : options.key_gap_ms  ? "--key-gap"
+                                                      : nullptr;
         if (game_only != nullptr) {
             error = std::string(game_only) + " cannot be used with --replay";
             return false;
@@ -130,7 +154,7 @@ bool parse_options(const std::vector<std::string> &arguments, harness_options &o
             return true;
         }
         std::optional<std::string> *slot = value_slot(name, options);
-        if (slot == nullptr && name != "--time") {
+        if (slot == nullptr && name != "--time" && name != "--key-gap") {
             error =
                 (name.size() > 1 && name[0] == '-' ? "unknown option " : "unexpected argument ") +
                 name;
@@ -154,6 +178,20 @@ bool parse_options(const std::vector<std::string> &arguments, harness_options &o
             options.time_value = seconds;
             continue;
         }
+        if (name == "--key-gap") {
+            long gap = 0;
+            if (options.key_gap_ms) {
+                error = "--key-gap given twice";
+                return false;
+            }
+            if (!parse_time(value, gap) || gap < 0 || gap > MAX_KEY_GAP_MS) {
+                error = "--key-gap needs milliseconds from 0 to " + std::to_string(MAX_KEY_GAP_MS) +
+                        ", not '" + value + "'";
+                return false;
+            }
+            options.key_gap_ms = gap;
+            continue;
+        }
         if (slot->has_value()) {
             error = name + " given twice";
             return false;
@@ -170,6 +208,9 @@ bool parse_options(const std::vector<std::string> &arguments, harness_options &o
 const char *harness_usage() {
     return "usage: skyhurlers-headless [--time T] [--keys TEXT | --keys-file FILE]\n"
            "                           [--trace FILE] [--screenshot FILE.png] [--snap DIR]\n"
+           "                           [--gif FILE.gif] [--record FILE.skym] [--key-gap MS]\n"
+           "       skyhurlers-headless --match FILE.skym [--trace FILE] [--screenshot FILE.png]\n"
+           "                           [--snap DIR] [--gif FILE.gif] [--record FILE.skym]\n"
            "       skyhurlers-headless --replay TRACE [--screenshot FILE.png] [--trace FILE]\n"
            "\n"
            "Runs the game with no window, no sound and a virtual clock.\n"
@@ -177,9 +218,15 @@ const char *harness_usage() {
            "  --keys TEXT        the keys in order; \\r ENTER, \\b BACKSPACE, \\e ESC,\n"
            "                     \\t TAB, \\\\ a backslash, \\xHH any byte\n"
            "  --keys-file FILE   the keys as raw bytes, one key a byte\n"
+           "  --key-gap MS       each key is typed MS ms of virtual time after the game\n"
+           "                     starts waiting for it (default 0)\n"
            "  --trace FILE       write the trace of every call there (-: standard output)\n"
            "  --screenshot FILE  a PNG of the screen as the run ends\n"
            "  --snap DIR         DIR/0001.png, ... each time the game waits for a key\n"
+           "  --gif FILE         the run as an animated GIF, timed by the virtual clock\n"
+           "  --record FILE      keep the run as a match file: clock value, keys, times\n"
+           "  --match FILE       take the clock value and the keys from a match file, each\n"
+           "                     key typed at its recorded time\n"
            "  --replay TRACE     draw the graphics and console calls of a trace instead\n"
            "                     of running the game\n"
            "The run ends when the game returns or the keys run out; the status is then 0.\n"

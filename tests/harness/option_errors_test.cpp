@@ -36,18 +36,24 @@ TEST_P(HarnessErrors, GiveOneLineOnStandardErrorAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadOptions, HarnessErrors,
-    testing::Values(error_case{{"--bogus"}, "--bogus"}, error_case{{"stray"}, "stray"},
-                    error_case{{"--time"}, "--time"}, error_case{{"--keys"}, "--keys"},
-                    error_case{{"--time", "1", "--trace"}, "--trace"},
-                    error_case{{"--time", "abc"}, "abc"}, error_case{{"--time", "12x"}, "12x"},
-                    error_case{{"--time", ""}, "--time"},
-                    error_case{{"--time", "99999999999999999999999"}, "--time"},
-                    error_case{{"--time", "1", "--time", "2"}, "twice"},
-                    error_case{{"--keys", "a", "--keys-file", "file.txt"}, "--keys-file"},
-                    error_case{{"--keys", R"(ab\q)"}, R"(\q)"},
-                    error_case{{"--keys", R"(\x4)"}, R"(\x)"},
-                    error_case{{"--replay", "bad.trace", "--keys", "a"}, "--replay"},
-                    error_case{{"--replay", "bad.trace", "--snap", "s"}, "--replay"}));
+    testing::Values(
+        error_case{{"--bogus"}, "--bogus"}, error_case{{"stray"}, "stray"},
+        error_case{{"--time"}, "--time"}, error_case{{"--keys"}, "--keys"},
+        error_case{{"--time", "1", "--trace"}, "--trace"}, error_case{{"--time", "abc"}, "abc"},
+        error_case{{"--time", "12x"}, "12x"}, error_case{{"--time", ""}, "--time"},
+        error_case{{"--time", "99999999999999999999999"}, "--time"},
+        error_case{{"--time", "1", "--time", "2"}, "twice"},
+        error_case{{"--keys", "a", "--keys-file", "file.txt"}, "--keys-file"},
+        error_case{{"--keys", R"(ab\q)"}, R"(\q)"}, error_case{{"--keys", R"(\x4)"}, R"(\x)"},
+        error_case{{"--replay", "bad.trace", "--keys", "a"}, "--replay"},
+        error_case{{"--replay", "bad.trace", "--snap", "s"}, "--replay"},
+        error_case{{"--replay", "bad.trace", "--gif", "m.gif"}, "--gif"},
+        error_case{{"--replay", "bad.trace", "--match", "m.skym"}, "--match"},
+        error_case{{"--match", "m.skym", "--keys", "a"}, "--keys"},
+        error_case{{"--match", "m.skym", "--time", "1"}, "--time"},
+        error_case{{"--match", "m.skym", "--key-gap", "5"}, "--key-gap"},
+        error_case{{"--key-gap", "-1"}, "-1"}, error_case{{"--key-gap", "60001"}, "60001"},
+        error_case{{"--key-gap", "1", "--key-gap", "1"}, "twice"}));
 
 INSTANTIATE_TEST_SUITE_P(
     UnusableFiles, HarnessErrors,
@@ -58,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     error_case{{"--snap", "file.txt"}, "file.txt"},
                     error_case{{"--snap", "file.txt/sub"}, "file.txt/sub"},
                     error_case{{"--replay", "missing.trace"}, "missing.trace"},
+                    error_case{{"--match", "missing.skym"}, "missing.skym"},
+                    error_case{{"--match", "file.txt"}, "not a match file"},
+                    error_case{{"--gif", "no/such/dir/m.gif"}, "no/such/dir/m.gif"},
+                    error_case{{"--record", "no/such/dir/m.skym"}, "no/such/dir/m.skym"},
                     error_case{{"--replay", "bad.trace"}, "line 2"}));
 
 TEST(HarnessErrors, OutputsAreCheckedBeforeTheGameRuns) {
