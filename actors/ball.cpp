@@ -102,14 +102,14 @@ void ball::draw(int16 *ground) {
         pc::setcolor(LIGHTRED);
         DrawCross(xCo, yCo, phase);
         pc::setcolor(colour);
-        pc::setfillstyle(1, colour);
+        pc::setfillstyle(pc::SOLID_FILL, colour);
         pc::fillellipse(xCo, yCo, RAD, RAD);
         pc::setcolor(DARKGRAY);
-        pc::setfillstyle(1, DARKGRAY);
+        pc::setfillstyle(pc::SOLID_FILL, DARKGRAY);
         DrawShadow(xCo, ground);
     } else if (yCo <= 0) {
         pc::setcolor(DARKGRAY);
-        pc::setfillstyle(1, DARKGRAY);
+        pc::setfillstyle(pc::SOLID_FILL, DARKGRAY);
         DrawShadow(xCo, ground);
     } else if (yCo > g - 2) {
         explode(ground);
@@ -123,11 +123,11 @@ void ball::erase(int16 *ground) {
     pc::setcolor(SKY);
     DrawCross(xCo, yCo, phase);
     pc::setcolor(SKY);
-    pc::setfillstyle(1, SKY);
+    pc::setfillstyle(pc::SOLID_FILL, SKY);
     pc::fillellipse(xCo, yCo, RAD, RAD);
     if (xCo >= 0 && xCo < FIELD_WIDTH) {
         pc::setcolor(GRASS);
-        pc::setfillstyle(1, GRASS);
+        pc::setfillstyle(pc::SOLID_FILL, GRASS);
         DrawShadow(xCo, ground);
     }
 }

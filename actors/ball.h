@@ -3,7 +3,7 @@
 #pragma once
 
 #include "actors/launcher.h"
-#include "game/shared.h"
+#include "base/values.h"
 
 class ball {
   public:

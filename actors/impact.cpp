@@ -1,6 +1,7 @@
 // The ball's landing (flash, rumble and crater) and the hit test that blows a
 // launcher away and credits the other one.
 #include "actors/ball.h"
+#include "actors/tone.h"
 
 #include <cstdlib>
 
@@ -9,11 +10,6 @@ namespace {
 constexpr int CRATER_REACH = 4; // columns x-3..x+3 are lowered by (4 - distance)^2
 constexpr int HIT_COLUMNS = 10;
 constexpr int HIT_ROWS_BELOW_FOOT = 20;
-
-void Tone(int hertz, int milliseconds) {
-    pc::sound(hertz);
-    pc::delay(milliseconds);
-}
 
 // The falling run of low tones of an explosion, ending in silence.
 void Rumble() {
@@ -39,14 +35,14 @@ void ball::explode(int16 *ground) {
     const int g = ground[x];
     erase(ground);
     pc::setcolor(LIGHTRED);
-    pc::setfillstyle(1, LIGHTRED);
+    pc::setfillstyle(pc::SOLID_FILL, LIGHTRED);
     pc::fillellipse(x, g - 10, 7, 16);
     pc::setcolor(YELLOW);
-    pc::setfillstyle(1, YELLOW);
+    pc::setfillstyle(pc::SOLID_FILL, YELLOW);
     pc::fillellipse(x, g - 5, 3, 10);
     Rumble();
     pc::setcolor(SKY);
-    pc::setfillstyle(1, SKY);
+    pc::setfillstyle(pc::SOLID_FILL, SKY);
     pc::fillellipse(x, g - 10, 7, 16);
     // Column x is met twice, at i = 0: it sinks by 32. Columns beyond the
     // array's ends have no ground to lower.
@@ -66,17 +62,17 @@ int ball::didhit(launcher *target, launcher *shooter) {
         return 0;
     }
     pc::setcolor(target->colour);
-    pc::setfillstyle(1, target->colour);
+    pc::setfillstyle(pc::SOLID_FILL, target->colour);
     pc::fillellipse(target->XCo, target->YCo - 20, 18, 40);
     pc::setcolor(YELLOW);
-    pc::setfillstyle(1, YELLOW);
+    pc::setfillstyle(pc::SOLID_FILL, YELLOW);
     pc::fillellipse(target->XCo, target->YCo - 4, 4, 12);
     shooter->addpoint();
     shooter->victory();
     Rumble();
     pc::delay(500);
     pc::setcolor(SKY);
-    pc::setfillstyle(1, SKY);
+    pc::setfillstyle(pc::SOLID_FILL, SKY);
     pc::fillellipse(target->XCo, target->YCo - 20, 18, 40);
     Tone(200, 200);
     Tone(250, 500);

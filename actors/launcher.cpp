@@ -1,5 +1,6 @@
 // The launcher at rest, firing, and in victory with its raised arm and taunt.
 #include "actors/launcher.h"
+#include "actors/tone.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,11 +19,6 @@ constexpr const char *TAUNTS[10] = {
     "LOOK ... ROAST WIMP!",       "HAPPY NOW? HUH? HAPPY??",
 };
 
-void Tone(int hertz, int milliseconds) {
-    pc::sound(hertz);
-    pc::delay(milliseconds);
-}
-
 } // namespace
 
 // hand, colour and points wait for setparams; they start at zero rather than
@@ -31,9 +27,9 @@ launcher::launcher() : hand(0), XCo(0), YCo(0), colour(BLACK), name{}, radius(16
 
 void launcher::draw() {
     pc::setcolor(BLACK);
-    pc::setfillstyle(1, colour);
+    pc::setfillstyle(pc::SOLID_FILL, colour);
     pc::fillellipse(XCo, YCo - radius / 2 - 2, radius, radius);
-    pc::setfillstyle(1, BLACK);
+    pc::setfillstyle(pc::SOLID_FILL, BLACK);
     pc::fillellipse(XCo + 2 * hand, YCo - radius / 2 - 4, radius / 3, radius / 2);
 }
 
@@ -42,16 +38,16 @@ void launcher::draw() {
 void launcher::shoot() {
     const int muzzlex = XCo + 2 * hand;
     const int muzzley = YCo - radius / 2 - 4;
-    pc::setfillstyle(1, RED);
+    pc::setfillstyle(pc::SOLID_FILL, RED);
     pc::fillellipse(muzzlex, muzzley, radius / 3, radius / 2);
     pc::delay(500);
-    pc::setfillstyle(1, BLACK);
+    pc::setfillstyle(pc::SOLID_FILL, BLACK);
     pc::fillellipse(muzzlex, muzzley, radius / 3, radius / 2);
     pc::delay(200);
-    pc::setfillstyle(1, RED);
+    pc::setfillstyle(pc::SOLID_FILL, RED);
     pc::fillellipse(muzzlex, muzzley, radius / 3, radius / 2);
     pc::delay(500);
-    pc::setfillstyle(1, BLACK);
+    pc::setfillstyle(pc::SOLID_FILL, BLACK);
     pc::fillellipse(muzzlex, muzzley, radius / 3, radius / 2);
     Tone(250, 50);
     Tone(100, 70);
@@ -71,7 +67,7 @@ void launcher::victory() {
 
     const int cx = XCo + 20 * h;
     const int cy = YCo - 3 * r - 3;
-    pc::setfillstyle(1, colour);
+    pc::setfillstyle(pc::SOLID_FILL, colour);
     pc::fillellipse(cx, cy, DISC_RADIUS, DISC_RADIUS);
 
     // The stroke's length 8 as two exact factors, 2 and 4.
@@ -86,7 +82,7 @@ void launcher::victory() {
     char tauntstring[40];
     std::strcpy(tauntstring, TAUNTS[choosetaunt - 1]);
     pc::setcolor(colour);
-    pc::settextstyle(0, 0, 2);
-    pc::settextjustify(1, 1);
+    pc::settextstyle(pc::DEFAULT_FONT, pc::HORIZ_DIR, 2);
+    pc::settextjustify(pc::CENTER_TEXT, pc::CENTER_TEXT);
     pc::outtextxy(320, 240, tauntstring);
 }

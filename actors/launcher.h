@@ -1,7 +1,7 @@
 // A launcher: one player's piece on the field, its name and its score.
 #pragma once
 
-#include "game/shared.h"
+#include "base/values.h"
 
 class launcher {
   public:

@@ -1,24 +1,29 @@
-// skyhurlers-headless: runs the game with scripted keys and a virtual clock,
-// writing its trace, pictures and moving picture of the screen, keeping it as
-// a match file or playing one, or replays a recorded trace.
+// skyhurlers-headless: runs the game with scripted keys or a match file's and a
+// virtual clock, writing its trace, pictures and moving picture of the screen
+// and keeping it as a match file, or replays a recorded trace.
 #include "game/main.h"
+#include "harness/gif.h"
+#include "harness/key_gap.h"
+#include "harness/options.h"
+#include "harness/png.h"
+#include "harness/replay.h"
+#include "harness/snapshots.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/headless/gif.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/options.h"
-#include "platform/headless/png.h"
-#include "platform/headless/replay.h"
-#include "platform/headless/snapshots.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
+#include "platform/run.h"
 #include "platform/trace.h"
 #include "record/match_file.h"
 #include "record/match_format.h"
+#include "record/playback.h"
+#include "record/recorder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -92,19 +97,18 @@ struct snapshot_failed {
     std::string reason;
 };
 
-// The keys and the clock value of the run: from the command line or a match file.
+// Where the keys and the clock value of the run come from: the command line
+// or a match file.
 struct run_input {
     std::string keys;
     std::optional<long> time_value;
-    std::vector<long> key_times_ms; // when each key is typed; empty: as soon as asked
-    long key_gap_ms = 0;            // or this long after the game starts waiting for it
+    std::optional<record::match> played; // from --match
 };
 
-bool read_input(const pc::harness_options &options, run_input &input, std::string &error) {
+bool read_input(const harness::harness_options &options, run_input &input, std::string &error) {
     input.time_value = options.time_value;
-    input.key_gap_ms = options.key_gap_ms.value_or(0);
     if (options.keys) {
-        pc::decode_keys(*options.keys, input.keys, error);
+        harness::decode_keys(*options.keys, input.keys, error);
     } else if (options.keys_file) {
         const std::optional<std::string> bytes = read_file(*options.keys_file);
         if (!bytes) {
@@ -122,10 +126,7 @@ bool read_input(const pc::harness_options &options, run_input &input, std::strin
             return false;
         }
         input.time_value = static_cast<long>(played.clock_value);
-        for (const record::recorded_key &key : played.keys) {
-            input.keys += static_cast<char>(key.code);
-            input.key_times_ms.push_back(static_cast<long>(key.at_ms));
-        }
+        input.played = std::move(played);
     }
     // A recorded run needs the clock value it ran with.
     if (options.record_path && !input.time_value) {
@@ -141,18 +142,39 @@ bool can_create(const std::string &path) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-// The run kept as a match: each key with the virtual time the game took it.
-record::match recorded_match(const run_input &input, const std::vector<long> &key_waits) {
-    record::match played;
-    played.clock_value = *input.time_value;
-    const std::size_t taken = std::min(key_waits.size(), input.keys.size());
-    for (std::size_t i = 0; i < taken; ++i) {
-        played.keys.push_back({key_waits[i], static_cast<unsigned char>(input.keys[i])});
+// The key sources of the run, innermost first: the script or the match, the
+// pace of --key-gap, and the recorder of --record.
+class run_keys {
+  public:
+    run_keys(const harness::harness_options &options, const run_input &input) {
+        if (input.played) {
+            playback_ = std::make_unique<record::playback>(input.played->keys);
+            outer_ = playback_.get();
+        } else {
+            script_ = std::make_unique<pc::headless::script_keys>(input.keys);
+            outer_ = script_.get();
+        }
+        if (options.key_gap_ms) {
+            gap_ = std::make_unique<harness::key_gap>(*outer_, *options.key_gap_ms);
+            outer_ = gap_.get();
+        }
+        if (options.record_path) {
+            recorder_ = std::make_unique<record::recorder>(*outer_);
+            outer_ = recorder_.get();
+        }
     }
-    return played;
-}
+    pc::key_source &source() { return *outer_; }
+    const record::recorder *recorder() const { return recorder_.get(); }
 
-int run(const pc::harness_options &options) {
+  private:
+    std::unique_ptr<pc::headless::script_keys> script_;
+    std::unique_ptr<record::playback> playback_;
+    std::unique_ptr<harness::key_gap> gap_;
+    std::unique_ptr<record::recorder> recorder_;
+    pc::key_source *outer_ = nullptr;
+};
+
+int run(const harness::harness_options &options) {
     run_input input;
     std::string error;
     if (!read_input(options, input, error)) {
@@ -165,7 +187,7 @@ int run(const pc::harness_options &options) {
             return fail("cannot read trace " + *options.replay_path + ": " + system_reason());
         }
     }
-    if (options.snap_dir && !pc::prepare_snapshot_directory(*options.snap_dir, error)) {
+    if (options.snap_dir && !harness::prepare_snapshot_directory(*options.snap_dir, error)) {
         return fail(error);
     }
     if (options.record_path && !can_create(*options.record_path)) {
@@ -180,7 +202,7 @@ int run(const pc::harness_options &options) {
         return fail("cannot write screenshot " + *options.screenshot_path + ": " + system_reason());
     }
     output_file gif_file;
-    pc::gif_movie movie;
+    harness::gif_movie movie;
     if (options.gif_path &&
         (!gif_file.open(*options.gif_path) || !movie.start(gif_file.get(), error))) {
         return fail("cannot write GIF " + *options.gif_path + ": " +
@@ -192,54 +214,47 @@ int run(const pc::harness_options &options) {
 
     if (recorded) {
         pc::reset_machine();
-        if (!pc::replay_trace(std::string_view(*recorded), &error)) {
+        if (!harness::replay_trace(std::string_view(*recorded), &error)) {
             return fail(*options.replay_path + ": " + error);
         }
     } else {
-        pc::headless_backend machine(input.keys, input.time_value);
-        std::optional<pc::snapshot_series> snaps;
+        run_keys keys(options, input);
+        pc::headless::backend machine(keys.source(), input.time_value);
+        std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
+            machine.on_key_wait([&snaps] {
+                std::string reason;
+                if (!snaps->take(reason)) {
+                    throw snapshot_failed{reason};
+                }
+            });
         }
-        std::vector<long> key_waits;
-        const auto show = [&] {
-            std::string reason;
-            if (options.gif_path && !movie.show(pc::screen(), machine.elapsed_ms(), reason)) {
-                throw snapshot_failed{"GIF: " + reason};
-            }
-        };
-        machine.on_key_wait([&] {
-            std::string reason;
-            if (snaps && !snaps->take(reason)) {
-                throw snapshot_failed{reason};
-            }
-            show();
-            // The virtual clock runs on to the moment the next key is typed.
-            const std::size_t next = key_waits.size();
-            long typed_ms = machine.elapsed_ms() + input.key_gap_ms;
-            if (next < input.key_times_ms.size()) {
-                typed_ms = std::max(typed_ms, input.key_times_ms[next]);
-            }
-            if (next < input.keys.size() && typed_ms > machine.elapsed_ms()) {
-                machine.wait(static_cast<int>(typed_ms - machine.elapsed_ms()));
-            }
-            key_waits.push_back(machine.elapsed_ms());
-        });
-        machine.on_time_wait(show);
+        if (options.gif_path) {
+            machine.on_present([&movie](const pc::framebuffer &shown, int, int, long at_ms) {
+                std::string reason;
+                if (!movie.show(shown, at_ms, reason)) {
+                    throw snapshot_failed{"GIF: " + reason};
+                }
+            });
+        }
         try {
-            pc::run_headless([] { GameMain(); }, machine);
+            pc::run(machine, [] { GameMain(); });
         } catch (const snapshot_failed &failure) {
             pc::trace_off();
-            pc::use_backend(nullptr);
             return fail("cannot write snapshot: " + failure.reason);
         }
         if (options.gif_path && (!movie.finish(machine.elapsed_ms(), error) || !gif_file.close())) {
             return fail("cannot write GIF " + *options.gif_path + ": " +
                         (error.empty() ? system_reason() : error));
         }
-        if (options.record_path &&
-            !record::save_match(*options.record_path, recorded_match(input, key_waits), error)) {
-            return fail(error);
+        if (const record::recorder *kept = keys.recorder()) {
+            record::match played;
+            played.clock_value = *input.time_value;
+            played.keys = kept->keys();
+            if (!record::save_match(*options.record_path, played, error)) {
+                return fail(error);
+            }
         }
     }
 
@@ -248,7 +263,7 @@ int run(const pc::harness_options &options) {
         return fail("cannot write trace file " + trace.path() + ": " + system_reason());
     }
     if (screenshot.get() != nullptr) {
-        if (!pc::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
+        if (!harness::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
             return fail("cannot write screenshot " + screenshot.path() + ": " +
                         (error.empty() ? system_reason() : error));
         }
@@ -260,13 +275,13 @@ int run(const pc::harness_options &options) {
 
 int main(int argc, char **argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    pc::harness_options options;
+    harness::harness_options options;
     std::string error;
-    if (!pc::parse_options(arguments, options, error)) {
+    if (!harness::parse_options(arguments, options, error)) {
         return fail(error + " (see --help)");
     }
     if (options.help) {
-        std::fputs(pc::harness_usage(), stdout);
+        std::fputs(harness::harness_usage().c_str(), stdout);
         return 0;
     }
     return run(options);

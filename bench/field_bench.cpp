@@ -2,9 +2,9 @@
 // parts apart (each part starts from the picture the parts before it left).
 #include "workloads.h"
 
+#include "harness/replay.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/headless/replay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@ const bench::field_workload &field() {
 void field_whole(benchmark::State &state) {
     pc::reset_machine();
     for (auto _ : state) {
-        pc::run_calls(field().whole);
+        harness::run_calls(field().whole);
         benchmark::ClobberMemory();
     }
     state.counters["calls"] = static_cast<double>(field().whole.size());
@@ -35,14 +35,14 @@ void time_part(benchmark::State &state,
                const std::vector<pc::replay_call> &part) {
     pc::reset_machine();
     for (const auto *calls : before) {
-        pc::run_calls(*calls);
+        harness::run_calls(*calls);
     }
     const pc::framebuffer start = pc::screen();
     for (auto _ : state) {
         state.PauseTiming();
         pc::screen() = start;
         state.ResumeTiming();
-        pc::run_calls(part);
+        harness::run_calls(part);
         benchmark::ClobberMemory();
     }
     state.counters["calls"] = static_cast<double>(part.size());

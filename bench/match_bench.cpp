@@ -3,7 +3,9 @@
 #include "workloads.h"
 
 #include "game/main.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
+#include "platform/run.h"
 #include "platform/trace.h"
 
 #include <benchmark/benchmark.h>
@@ -20,13 +22,14 @@ void whole_match(benchmark::State &state, trace_mode mode) {
     std::FILE *sink = mode == trace_mode::file ? std::fopen("/dev/null", "w") : nullptr;
     long virtual_ms = 0;
     for (auto _ : state) {
-        pc::headless_backend machine(keys, bench::MATCH_TIME);
+        pc::headless::script_keys script(keys);
+        pc::headless::backend machine(script, bench::MATCH_TIME);
         if (mode == trace_mode::memory) {
             pc::trace_to_memory();
         } else if (mode == trace_mode::file && sink != nullptr) {
             pc::trace_to_file(sink);
         }
-        const pc::run_end end = pc::run_headless([] { GameMain(); }, machine);
+        const pc::run_end end = pc::run(machine, [] { GameMain(); });
         pc::trace_off();
         if (end != pc::run_end::returned) {
             state.SkipWithError("the keys ran out: the match went otherwise than scripted");

@@ -46,7 +46,7 @@ std::array<std::uint32_t, 16> argb_colours() {
 
 // On a field as a fall shows it, so that the indices vary as in play.
 void palette_convert(benchmark::State &state) {
-    pc::run_calls(bench::record_field(5).whole);
+    harness::run_calls(bench::record_field(5).whole);
     const std::array<std::uint32_t, 16> argb = argb_colours();
     bench::converted_buffers &buffers = bench::converted();
     for (auto _ : state) {
@@ -59,7 +59,7 @@ BENCHMARK(palette_convert)->Name("palette/convert");
 // One table lookup per pixel, as a back end would write it without help: the
 // figure the pair table is measured against.
 void palette_per_pixel(benchmark::State &state) {
-    pc::run_calls(bench::record_field(5).whole);
+    harness::run_calls(bench::record_field(5).whole);
     // Opaque to the compiler, as the back end's own table is.
     std::array<std::uint32_t, 16> argb = argb_colours();
     benchmark::DoNotOptimize(argb);

@@ -5,8 +5,8 @@
 
 #include "actors/ball.h"
 #include "actors/launcher.h"
-#include "game/shared.h"
-#include "platform/headless/replay.h"
+#include "base/values.h"
+#include "platform/trace_reader.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // number editor GetNum. Unwanted keys are dropped without an echo.
 #include "dialogue/keyboard.h"
 
-#include "game/shared.h"
+#include "base/values.h"
 #include "platform/pc.h"
 
 #include <cstdlib>
@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int ENTER = 13;
-constexpr int BACKSPACE = 8;
+constexpr int ENTER = pc::KEY_ENTER;
+constexpr int BACKSPACE = pc::KEY_BACKSPACE;
 
 bool is_digit(int key) { return key >= '0' && key <= '9'; }
 

@@ -5,25 +5,22 @@
 
 namespace {
 
-constexpr int TRIPLEX = 1;
-constexpr int SOLID = 1;
-
 // One large launcher figure of the title screen: body and muzzle.
 void DrawFigure(int XCo, int YCo, int radius, int hand, COLORS colour) {
     pc::setcolor(BLACK);
-    pc::setfillstyle(SOLID, colour);
+    pc::setfillstyle(pc::SOLID_FILL, colour);
     pc::fillellipse(XCo, YCo - radius / 2 - radius / 8, radius, radius);
-    pc::setfillstyle(SOLID, BLACK);
+    pc::setfillstyle(pc::SOLID_FILL, BLACK);
     pc::fillellipse(XCo + hand * radius / 8, YCo - radius / 2 - radius / 4, radius / 3, radius / 2);
 }
 
 // A name and its score on one line of the end screen.
 void DrawResult(const launcher *player, int y) {
     const char score[2] = {static_cast<char>('0' + player->points), '\0'};
-    pc::settextjustify(2, 1);
+    pc::settextjustify(pc::RIGHT_TEXT, pc::CENTER_TEXT);
     pc::setcolor(player->colour);
     pc::outtextxy(400, y, player->name);
-    pc::settextjustify(0, 1);
+    pc::settextjustify(pc::LEFT_TEXT, pc::CENTER_TEXT);
     pc::outtextxy(500, y, score);
 }
 
@@ -33,13 +30,13 @@ void DisplayIntro() {
     pc::clearviewport();
     pc::gotoxy(40, 12);
     pc::printf("Skyhurlers, rebuilt for today's PCs");
-    pc::settextstyle(TRIPLEX, 0, 6);
-    pc::settextjustify(1, 0);
+    pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 6);
+    pc::settextjustify(pc::CENTER_TEXT, pc::BOTTOM_TEXT);
     pc::setcolor(LIGHTGREEN);
     pc::outtextxy(320, 66, "VORNE'S");
     pc::setcolor(GREEN);
     pc::outtextxy(319, 65, "VORNE'S");
-    pc::settextjustify(1, 2);
+    pc::settextjustify(pc::CENTER_TEXT, pc::TOP_TEXT);
     pc::setcolor(LIGHTGREEN);
     pc::outtextxy(320, 70, "SKYHURLERS");
     pc::setcolor(GREEN);
@@ -52,11 +49,11 @@ void DisplayIntro() {
 
 void DisplayEnd(launcher *winnerptr, launcher *loserptr) {
     pc::clearviewport();
-    pc::settextstyle(TRIPLEX, 0, 4);
+    pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 4);
     DrawResult(winnerptr, 100);
     DrawResult(loserptr, 200);
-    pc::settextstyle(TRIPLEX, 0, 3);
-    pc::settextjustify(1, 1);
+    pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 3);
+    pc::settextjustify(pc::CENTER_TEXT, pc::CENTER_TEXT);
     pc::setcolor(LIGHTGRAY);
     pc::outtextxy(320, 400, "THANKS FOR PLAYING.  HAVE A NICE DAY!");
     pc::getch();

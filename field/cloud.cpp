@@ -8,10 +8,10 @@ void cloud::draw() {
     int count = 1;
     pc::setcolor(WHITE);
     while (count <= size) {
-        pc::setfillstyle(1, DARKGRAY);
+        pc::setfillstyle(pc::SOLID_FILL, DARKGRAY);
         pc::fillellipse(seedx, seedy + 1, rx, fluffrad);
         ++count;
-        pc::setfillstyle(1, WHITE);
+        pc::setfillstyle(pc::SOLID_FILL, WHITE);
         pc::fillellipse(seedx, seedy, rx, fluffrad);
         ++count;
         // fluffrad is at least 1 for every cloud of the game.

@@ -1,7 +1,7 @@
 // A cloud: a random walk of puffs, each a white ellipse over a dark gray shadow.
 #pragma once
 
-#include "game/shared.h"
+#include "base/values.h"
 
 class cloud {
   public:

@@ -39,9 +39,9 @@ void PutField(int16 *ground, int GROUND) {
     pc::clearviewport();
     DrawBorders(ground);
     DrawBands(ground);
-    pc::setfillstyle(1, GRASS);
+    pc::setfillstyle(pc::SOLID_FILL, GRASS);
     pc::floodfill(3, 476, GRASS);
-    pc::setfillstyle(1, SKY);
+    pc::setfillstyle(pc::SOLID_FILL, SKY);
     pc::floodfill(3, 3, SKY);
 
     cloud bigcloud(180, 70, 24, 45);

@@ -1,6 +1,6 @@
 // Drawing a fall's field: grass, sky, the surface line and three clouds.
 #pragma once
 
-#include "game/shared.h"
+#include "base/values.h"
 
 void PutField(int16 *ground, int GROUND);

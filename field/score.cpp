@@ -39,8 +39,8 @@ void PutScore(launcher **playerptrs) {
     const char olds2[2] = {static_cast<char>('0' - 1 + score2), '\0'};
 
     // Other screens change the text style, so it is set every time.
-    pc::settextstyle(0, 0, 1);
-    pc::settextjustify(0, 0);
+    pc::settextstyle(pc::DEFAULT_FONT, pc::HORIZ_DIR, 1);
+    pc::settextjustify(pc::LEFT_TEXT, pc::BOTTOM_TEXT);
 
     // Text sets only its glyphs' pixels: a digit goes by writing it in grass.
     pc::setcolor(GRASS);

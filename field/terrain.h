@@ -1,6 +1,6 @@
 // The ground profile of a fall: one surface row per screen column.
 #pragma once
 
-#include "game/shared.h"
+#include "base/values.h"
 
 void SetGround(int16 *ground, int Ground);

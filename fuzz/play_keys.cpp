@@ -2,6 +2,8 @@
 #include "fuzz/play_keys.h"
 
 #include "game/main.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
 #include "platform/pc.h"
 
 #include <algorithm>
@@ -16,7 +18,8 @@ long time_value_of(const std::uint8_t *bytes, std::size_t count) {
 play_result play_keys(const std::uint8_t *bytes, std::size_t count) {
     const std::size_t header = std::min<std::size_t>(count, 2);
     const std::string keys(reinterpret_cast<const char *>(bytes) + header, count - header);
-    pc::headless_backend machine(keys, time_value_of(bytes, count));
+    pc::headless::script_keys script(keys);
+    pc::headless::backend machine(script, time_value_of(bytes, count));
     play_result result;
     long last_key_at = 0;
     const auto note_wait = [&] {
@@ -31,7 +34,7 @@ play_result play_keys(const std::uint8_t *bytes, std::size_t count) {
             throw pc::quit{};
         }
     });
-    result.end = pc::run_headless([] { GameMain(); }, machine);
+    result.end = pc::run(machine, [] { GameMain(); });
     note_wait();
     return result;
 }

@@ -2,9 +2,9 @@
 // two bytes are the clock's value, every byte after them is a key.
 #pragma once
 
+#include "base/values.h"
 #include "game/flight.h"
-#include "game/shared.h"
-#include "platform/headless/headless.h"
+#include "platform/run.h"
 
 #include <cstddef>
 #include <cstdint>

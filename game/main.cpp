@@ -3,10 +3,10 @@
 #include "game/main.h"
 
 #include "actors/launcher.h"
+#include "base/values.h"
 #include "dialogue/screens.h"
 #include "dialogue/settings.h"
 #include "field/field.h"
-#include "game/shared.h"
 #include "game/turn.h"
 #include "platform/pc.h"
 

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "actors/launcher.h"
-#include "game/shared.h"
+#include "base/values.h"
 
 void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int gravity, float drag);

@@ -14,10 +14,9 @@
 
 namespace pc {
 
-struct FILE; // defined with the files; the console is a marker object
 namespace {
 console_cursor the_cursor;
-char console_marker;
+char console_marker; // the console is this marker's address, not a file
 } // namespace
 
 FILE *const console = reinterpret_cast<FILE *>(&console_marker);
@@ -78,7 +77,7 @@ int fputs(const char *text, FILE *stream) {
 }
 
 int getch() {
-    const int key = current_backend().next_key();
+    const int key = take_key(current_backend());
     if (tracing()) {
         trace_line("getch").number(key);
     }
@@ -103,7 +102,9 @@ void delay(int milliseconds) {
     if (tracing()) {
         trace_line("delay").number(milliseconds);
     }
-    current_backend().wait(milliseconds);
+    backend &machine = current_backend();
+    present_changes(machine);
+    machine.wait(milliseconds);
 }
 
 long time(long *result) {

@@ -18,6 +18,7 @@ void paint_cell(framebuffer &fb, int column, int row, unsigned char code) {
     const cell_glyph &glyph = cell_glyph_for(code);
     const int left = (column - 1) * CELL_WIDTH;
     const int top = (row - 1) * CELL_HEIGHT;
+    fb.mark_rows(top, top + CELL_HEIGHT - 1);
     for (int line = 0; line < CELL_HEIGHT; ++line) {
         std::uint8_t *pixel = fb.row(top + line) + left;
         const unsigned bits = glyph[static_cast<std::size_t>(line)];
@@ -33,6 +34,7 @@ void scroll_up(framebuffer &fb) {
     const std::size_t kept = row_bytes * (SCREEN_HEIGHT - CELL_HEIGHT);
     std::memmove(fb.pixels.data(), fb.pixels.data() + row_bytes * CELL_HEIGHT, kept);
     std::memset(fb.pixels.data() + kept, CELL_BACKGROUND, row_bytes * CELL_HEIGHT);
+    fb.mark_all();
 }
 
 void next_row(framebuffer &fb, console_cursor &cursor) {
@@ -49,7 +51,6 @@ void console_write(framebuffer &fb, console_cursor &cursor, const char *bytes, s
     if (bytes == nullptr || count == 0) {
         return;
     }
-    fb.changed = true;
     cursor.column = std::clamp(cursor.column, 1, CONSOLE_COLUMNS);
     cursor.row = std::clamp(cursor.row, 1, CONSOLE_ROWS);
     for (std::size_t i = 0; i < count; ++i) {

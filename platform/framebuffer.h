@@ -1,7 +1,9 @@
 // The one screen: 640 x 480 palette indices, shared by the graphics calls and
-// the console text cells. Back ends only read it to present it.
+// the console text cells, with the rows changed since it was last presented.
+// Back ends only read it, when the platform hands it to them to present.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -12,8 +14,26 @@ constexpr int SCREEN_HEIGHT = 480;
 
 struct framebuffer {
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> pixels{};
-    // Set by every drawing call; a back end clears it once it has presented.
-    bool changed = true;
+    // The rows that may differ from the last picture presented (none when
+    // first > last). Drawing calls widen them; presenting empties them.
+    int first_changed = 0;
+    int last_changed = SCREEN_HEIGHT - 1;
+
+    // Rows `first`..`last` (either may lie off the screen) may have changed.
+    void mark_rows(long long first, long long last) {
+        if (last < 0 || first >= SCREEN_HEIGHT || first > last) {
+            return;
+        }
+        first_changed = std::min(first_changed, static_cast<int>(std::max(first, 0LL)));
+        last_changed =
+            std::max(last_changed, static_cast<int>(std::min<long long>(last, SCREEN_HEIGHT - 1)));
+    }
+    void mark_all() { mark_rows(0, SCREEN_HEIGHT - 1); }
+    bool changed() const { return first_changed <= last_changed; }
+    void forget_changes() {
+        first_changed = SCREEN_HEIGHT;
+        last_changed = -1;
+    }
 
     std::uint8_t *row(int y) { return pixels.data() + y * SCREEN_WIDTH; }
     const std::uint8_t *row(int y) const { return pixels.data() + y * SCREEN_WIDTH; }

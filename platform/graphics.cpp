@@ -53,14 +53,12 @@ void initgraph(int *driver, int *mode, const char *path) {
     }
     clear_screen(screen());
     reset_graphics_state();
-    current_backend().graphics_opened();
 }
 
 void closegraph() {
     if (tracing()) {
         trace_line("closegraph");
     }
-    current_backend().graphics_closed();
 }
 
 void clearviewport() {
@@ -82,7 +80,7 @@ void setfillstyle(int pattern, int colour) {
         trace_line("setfillstyle").number(pattern).number(colour);
     }
     // Pattern 0 fills with the background; every other pattern is drawn solid.
-    state.fill = pattern == 0 ? std::uint8_t{BLACK} : palette_index(colour);
+    state.fill = pattern == EMPTY_FILL ? std::uint8_t{BLACK} : palette_index(colour);
 }
 
 void fillellipse(int x, int y, int xradius, int yradius) {

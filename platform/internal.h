@@ -1,4 +1,5 @@
-// Shared between the files of the PC itself; the game never includes this.
+// The resets and the text cursor that the PC's own files share; the game never
+// includes this.
 #pragma once
 
 #include "text.h"
@@ -10,7 +11,7 @@ void reset_console();
 void reset_random();
 void close_all_files();
 
-// The console's cursor and the graphics text style, for the files that draw text.
+// The console's cursor, for the files that write console text.
 console_cursor &cursor();
 
 } // namespace pc

@@ -9,13 +9,26 @@ namespace pc {
 
 namespace {
 
-// Used until a front end installs its own: no keys, no time, no sound.
+// Keys for a machine that has none: the source has ended from the start.
+class no_keys final : public key_source {
+  public:
+    std::optional<int> poll(long) override { return std::nullopt; }
+    bool ended() const override { return true; }
+};
+
+// Used while no run is on: no keys, no time, no sound, nowhere to present.
 class absent_backend final : public backend {
   public:
-    int next_key() override { throw quit{}; }
+    absent_backend() { use_keys(keys_); }
+    void present(const framebuffer &, int, int) override {}
     void wait(int) override {}
+    void idle(long) override {}
     void tone(int) override {}
     long seconds_now() override { return 0; }
+    long clock_ms() override { return 0; }
+
+  private:
+    no_keys keys_;
 };
 
 absent_backend absent;

@@ -28,6 +28,28 @@ enum COLORS : std::int16_t {
     WHITE
 };
 
+// The codes getch returns for the keys that type no printable character.
+// The page's script takes them from here too (generated into key_codes.js).
+enum key_codes : int { KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_ESC = 27 };
+
+// setfillstyle's patterns: the empty one fills with the background, every
+// other one is drawn solid.
+enum fill_patterns : int { EMPTY_FILL = 0, SOLID_FILL = 1 };
+
+// settextstyle's fonts and directions: the 8 x 8 bitmap font and the stroked one;
+// only horizontal text is drawn.
+enum font_names : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1 };
+enum text_directions : int { HORIZ_DIR = 0, VERT_DIR = 1 };
+
+// settextjustify's values, horizontal and vertical.
+enum text_justification : int {
+    LEFT_TEXT = 0,
+    CENTER_TEXT = 1,
+    RIGHT_TEXT = 2,
+    BOTTOM_TEXT = 0,
+    TOP_TEXT = 2
+};
+
 // The stroked font and the screen driver linked into the program.
 struct linked_font {
     const char *name;

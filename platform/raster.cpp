@@ -9,19 +9,19 @@ namespace pc {
 
 void clear_screen(framebuffer &fb) {
     std::memset(fb.pixels.data(), 0, fb.pixels.size());
-    fb.changed = true;
+    fb.mark_all();
 }
 
 void draw_pixel(framebuffer &fb, int x, int y, std::uint8_t colour) {
     if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) {
         fb.row(y)[x] = colour;
-        fb.changed = true;
+        fb.mark_rows(y, y);
     }
 }
 
 void draw_span(framebuffer &fb, std::int64_t y, std::int64_t x1, std::int64_t x2,
                std::uint8_t colour) {
-    fb.changed = true;
+    fb.mark_rows(y, y);
     if (x1 > x2) {
         std::swap(x1, x2);
     }

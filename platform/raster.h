@@ -1,6 +1,6 @@
 // The drawing primitives on a framebuffer: no state, no trace, every shape
 // clipped to the screen. The graphics calls of pc.h are thin wrappers on these.
-// Every call but draw_pixel sets fb.changed, whether or not a pixel landed.
+// Every call marks the rows it may have drawn on as changed.
 #pragma once
 
 #include "framebuffer.h"

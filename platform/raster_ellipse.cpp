@@ -143,9 +143,9 @@ void draw_row(framebuffer &fb, i64 x, i64 y, i64 fill_width, i64 inner, i64 oute
 
 void draw_filled_ellipse(framebuffer &fb, int x, int y, int xradius, int yradius,
                          std::uint8_t outline, std::uint8_t fill) {
-    fb.changed = true;
     const i64 rx = std::min(magnitude(xradius), LARGEST_RADIUS);
     const i64 ry = std::min(magnitude(yradius), LARGEST_RADIUS);
+    fb.mark_rows(y - ry - 1, y + ry + 1); // the outline reaches half a pixel past ry
     const ellipse_rows rows(rx, ry);
     // The rows at distance d above and below the centre share their spans; visit
     // only the distances that put one of them on the screen.

@@ -136,7 +136,7 @@ class filler {
 } // namespace
 
 void flood_fill(framebuffer &fb, int x, int y, std::uint8_t border, std::uint8_t fill) {
-    fb.changed = true;
+    fb.mark_all(); // a fill can reach any row
     if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT || fb.at(x, y) == border) {
         return;
     }

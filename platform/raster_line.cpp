@@ -59,7 +59,7 @@ void draw_column(framebuffer &fb, i64 x, i64 y1, i64 y2, std::uint8_t colour) {
 } // namespace
 
 void draw_line(framebuffer &fb, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    fb.changed = true;
+    fb.mark_rows(std::min(y1, y2), std::max(y1, y2));
     i64 ax = x1, ay = y1, bx = x2, by = y2;
     const i64 dx = magnitude(bx - ax);
     const i64 dy = magnitude(by - ay);

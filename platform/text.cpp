@@ -30,9 +30,9 @@ constexpr int LARGEST_SIZE = 64;
 
 i64 box_left(int x, i64 width, int horizontal) {
     switch (horizontal) {
-    case 1:
+    case CENTER_TEXT:
         return x - width / 2;
-    case 2:
+    case RIGHT_TEXT:
         return x - width + 1;
     default:
         return x;
@@ -41,9 +41,9 @@ i64 box_left(int x, i64 width, int horizontal) {
 
 i64 box_top(int y, i64 height, int vertical) {
     switch (vertical) {
-    case 0:
+    case BOTTOM_TEXT:
         return y - height + 1;
-    case 1:
+    case CENTER_TEXT:
         return y - height / 2;
     default:
         return y;
@@ -142,7 +142,7 @@ void draw_stroked_text(framebuffer &fb, int x, int y, const unsigned char *text,
 
 void draw_text(framebuffer &fb, int x, int y, const char *text, const text_style &style,
                std::uint8_t colour) {
-    fb.changed = true;
+    fb.mark_all(); // any size and direction may reach any row
     if (text == nullptr || text[0] == '\0') {
         return;
     }
@@ -150,7 +150,7 @@ void draw_text(framebuffer &fb, int x, int y, const char *text, const text_style
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     const std::size_t length = std::strlen(text);
     const int size = std::clamp(style.size, 1, LARGEST_SIZE);
-    if (style.font == 1) {
+    if (style.font == TRIPLEX_FONT) {
         draw_stroked_text(fb, x, y, bytes, length, size, style.horizontal, style.vertical, colour);
     } else {
         draw_bitmap_text(fb, x, y, bytes, length, size, style.horizontal, style.vertical, colour);

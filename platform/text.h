@@ -2,6 +2,8 @@
 // and stroked font, justified around a point) and the 80 x 25 console cells.
 #pragma once
 
+#include "pc.h"
+
 #include "framebuffer.h"
 
 #include <cstddef>
@@ -10,11 +12,11 @@
 namespace pc {
 
 struct text_style {
-    int font = 0;       // 0 the 8 x 8 bitmap font, 1 the stroked font
-    int direction = 0;  // only horizontal text is drawn
-    int size = 1;       // magnification
-    int horizontal = 0; // 0 left, 1 centre, 2 right
-    int vertical = 2;   // 0 bottom, 1 centre, 2 top
+    int font = DEFAULT_FONT;    // or TRIPLEX_FONT, the stroked one
+    int direction = HORIZ_DIR;  // only horizontal text is drawn
+    int size = 1;               // magnification
+    int horizontal = LEFT_TEXT; // CENTER_TEXT, RIGHT_TEXT
+    int vertical = TOP_TEXT;    // BOTTOM_TEXT, CENTER_TEXT
 };
 
 // Sets only the glyphs' pixels, in `colour`.

@@ -5,9 +5,11 @@
 // switch fullscreen, F12 mutes the speaker.
 #include "keys.h"
 
+#include "platform/pc.h"
+
 #include <SDL.h>
 
-namespace pc {
+namespace pc::desktop {
 
 namespace {
 
@@ -26,13 +28,13 @@ int control_key_code(SDL_Keycode key) {
     switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return 13;
+        return KEY_ENTER;
     case SDLK_BACKSPACE:
-        return 8;
+        return KEY_BACKSPACE;
     case SDLK_ESCAPE:
-        return 27;
+        return KEY_ESC;
     case SDLK_TAB:
-        return 9;
+        return KEY_TAB;
     default:
         return 0;
     }
@@ -96,4 +98,4 @@ event_meaning interpret(const SDL_Event &event) {
     return meaning;
 }
 
-} // namespace pc
+} // namespace pc::desktop

@@ -6,7 +6,7 @@
 
 union SDL_Event;
 
-namespace pc {
+namespace pc::desktop {
 
 struct event_meaning {
     std::vector<int> keys; // codes for the game, in the order typed
@@ -18,4 +18,4 @@ struct event_meaning {
 
 event_meaning interpret(const SDL_Event &event);
 
-} // namespace pc
+} // namespace pc::desktop

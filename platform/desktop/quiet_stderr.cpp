@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace pc {
+namespace pc::desktop {
 
 quiet_stderr::quiet_stderr() : saved_(dup(STDERR_FILENO)) {
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -27,4 +27,4 @@ quiet_stderr::~quiet_stderr() {
     }
 }
 
-} // namespace pc
+} // namespace pc::desktop

@@ -3,7 +3,7 @@
 // the game says in one line what came of it.
 #pragma once
 
-namespace pc {
+namespace pc::desktop {
 
 class quiet_stderr {
   public:
@@ -16,4 +16,4 @@ class quiet_stderr {
     int saved_;
 };
 
-} // namespace pc
+} // namespace pc::desktop

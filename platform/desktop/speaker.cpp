@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-namespace pc {
+namespace pc::desktop {
 
 namespace {
 
@@ -167,4 +167,4 @@ void speaker::render(float *samples, int frames) {
     samples_made_ += frames;
 }
 
-} // namespace pc
+} // namespace pc::desktop

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pc {
+namespace pc::desktop {
 
 class desktop_stats;
 
@@ -57,4 +57,4 @@ class speaker {
     double samples_per_tick_ = 0.0;
 };
 
-} // namespace pc
+} // namespace pc::desktop

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pc {
+namespace pc::desktop {
 
 namespace {
 
@@ -63,4 +63,4 @@ float square_wave::next_sample() {
     return low_pass_state_ * LEVEL;
 }
 
-} // namespace pc
+} // namespace pc::desktop

@@ -5,7 +5,7 @@
 // milliseconds, so nothing clicks.
 #pragma once
 
-namespace pc {
+namespace pc::desktop {
 
 class square_wave {
   public:
@@ -31,4 +31,4 @@ class square_wave {
     bool muted_ = false;
 };
 
-} // namespace pc
+} // namespace pc::desktop

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace pc {
+namespace pc::desktop {
 
 desktop_stats::desktop_stats()
     : epoch_(SDL_GetPerformanceCounter()),
@@ -66,4 +66,4 @@ void desktop_stats::toned(int hertz) {
     }
 }
 
-} // namespace pc
+} // namespace pc::desktop

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace pc {
+namespace pc::desktop {
 
 class desktop_stats {
   public:
@@ -39,4 +39,4 @@ class desktop_stats {
     bool presented_before_ = false;
 };
 
-} // namespace pc
+} // namespace pc::desktop

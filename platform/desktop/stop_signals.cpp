@@ -6,7 +6,7 @@
 
 #include <pthread.h>
 
-namespace pc {
+namespace pc::desktop {
 
 stop_signals::stop_signals() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -38,4 +38,4 @@ void stop_signals::watch() {
     }
 }
 
-} // namespace pc
+} // namespace pc::desktop

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-namespace pc {
+namespace pc::desktop {
 
 class stop_signals {
   public:
@@ -28,4 +28,4 @@ class stop_signals {
     std::thread watcher_;
 };
 
-} // namespace pc
+} // namespace pc::desktop

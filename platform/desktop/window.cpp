@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc {
+namespace pc::desktop {
 
 namespace {
 
@@ -203,22 +203,28 @@ void game_window::send(const std::vector<SDL_Rect> &rects) {
     }
 }
 
-void game_window::present(const framebuffer &picture) {
+void game_window::present(const framebuffer &picture, int first_row, int last_row) {
     if (!surface_ready()) {
+        whole_ = true; // what was missed now is sent with the next picture
         return;
+    }
+    if (whole_) {
+        first_row = 0;
+        last_row = SCREEN_HEIGHT - 1;
     }
     std::vector<SDL_Rect> rects;
     if (SDL_MUSTLOCK(surface_)) {
         SDL_LockSurface(surface_);
     }
-    int y = 0;
-    while (y < SCREEN_HEIGHT) {
+    int y = std::max(first_row, 0);
+    const int end = std::min(last_row + 1, SCREEN_HEIGHT);
+    while (y < end) {
         if (!whole_ && same_row(picture, shown_, y)) {
             ++y;
             continue;
         }
         const int first = y;
-        while (y < SCREEN_HEIGHT && (whole_ || !same_row(picture, shown_, y))) {
+        while (y < end && (whole_ || !same_row(picture, shown_, y))) {
             ++y;
         }
         draw_rows(picture, first, y - 1);
@@ -239,7 +245,7 @@ void game_window::present(const framebuffer &picture) {
 
 void game_window::refresh() {
     whole_ = true;
-    present(shown_);
+    present(shown_, 0, SCREEN_HEIGHT - 1);
 }
 
 void game_window::toggle_fullscreen() {
@@ -248,4 +254,4 @@ void game_window::toggle_fullscreen() {
     refresh();
 }
 
-} // namespace pc
+} // namespace pc::desktop

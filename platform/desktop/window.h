@@ -13,7 +13,7 @@ struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Rect;
 
-namespace pc {
+namespace pc::desktop {
 
 class game_window {
   public:
@@ -26,9 +26,9 @@ class game_window {
     bool is_open() const { return window_ != nullptr; }
     const std::string &error() const { return error_; }
 
-    // Shows the framebuffer: only the rows that differ from what the window
-    // shows are converted, scaled and sent.
-    void present(const framebuffer &picture);
+    // Shows rows first_row..last_row of the framebuffer: of those, only the
+    // ones that differ from what the window shows are converted, scaled and sent.
+    void present(const framebuffer &picture, int first_row, int last_row);
     // Shows the last picture again, whole (the window was uncovered or resized).
     void refresh();
     void toggle_fullscreen();
@@ -53,4 +53,4 @@ class game_window {
     std::string error_;
 };
 
-} // namespace pc
+} // namespace pc::desktop

@@ -5,7 +5,13 @@
   var queue = [];
   var waiting = null;
 
-  var NAMED_KEYS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+  var codes = Module.skyhurlersKeyCodes;
+  var NAMED_KEYS = {
+    Enter: codes.KEY_ENTER,
+    Backspace: codes.KEY_BACKSPACE,
+    Escape: codes.KEY_ESC,
+    Tab: codes.KEY_TAB
+  };
 
   // The game's code for a key press, or null when the game never sees it.
   function codeFor(event) {
@@ -39,22 +45,42 @@
       return;
     }
     event.preventDefault();
-    if (waiting) {
-      var deliver = waiting;
-      waiting = null;
-      deliver(code);
-    } else {
-      queue.push(code);
-    }
+    Module.skyhurlersTypeKey(code);
   });
+
+  // Queues a key for the game, from the keyboard or any control of the page.
+  Module.skyhurlersTypeKey = function (code) {
+    queue.push(code);
+    if (waiting) {
+      var wakeUp = waiting;
+      waiting = null;
+      wakeUp();
+    }
+  };
 
   Module.skyhurlersTakeKey = function () {
     return queue.length > 0 ? queue.shift() : -1;
   };
 
-  Module.skyhurlersAwaitKey = function () {
+  // Resolves when a key is queued, or after timeoutMs (negative: no limit).
+  Module.skyhurlersAwaitKey = function (timeoutMs) {
+    if (queue.length > 0) {
+      return Promise.resolve();
+    }
     return new Promise(function (resolve) {
-      waiting = resolve;
+      var timer = null;
+      waiting = function () {
+        if (timer !== null) {
+          clearTimeout(timer);
+        }
+        resolve();
+      };
+      if (timeoutMs >= 0) {
+        timer = setTimeout(function () {
+          waiting = null;
+          resolve();
+        }, timeoutMs);
+      }
     });
   };
 })();

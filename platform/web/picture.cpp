@@ -1,8 +1,8 @@
-// Presenting the screen: palette indices to RGBA pixels on the heap, which the
-// page's canvas takes whole with putImageData.
+// Presenting the screen: the changed rows' palette indices to RGBA pixels on
+// the heap, which the page's canvas takes with putImageData.
+#include "backend.h"
 #include "platform/framebuffer.h"
 #include "platform/palette.h"
-#include "web_backend.h"
 
 #include <emscripten.h>
 
@@ -11,8 +11,9 @@
 
 namespace {
 
-EM_JS(void, put_picture, (const std::uint8_t *rgba, int width, int height), {
-    Module.skyhurlersPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// Rows first..last of the picture, from the start of row `first`.
+EM_JS(void, put_rows, (const std::uint8_t *rgba, int width, int first, int count), {
+    Module.skyhurlersPresent(HEAPU8.subarray(rgba, rgba + width * count * 4), width, first, count);
 });
 
 // The 16 colours as RGBA bytes in memory order, opaque.
@@ -34,17 +35,14 @@ std::array<std::uint32_t, pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT> picture;
 
 } // namespace
 
-namespace pc {
+namespace pc::web {
 
-void present_if_changed() {
-    framebuffer &shown = screen();
-    if (!shown.changed) {
-        return;
-    }
-    convert_palette(shown, RGBA, picture.data());
-    shown.changed = false;
-    put_picture(reinterpret_cast<const std::uint8_t *>(picture.data()), SCREEN_WIDTH,
-                SCREEN_HEIGHT);
+void backend::present(const framebuffer &screen, int first_row, int last_row) {
+    const int count = last_row - first_row + 1;
+    std::uint32_t *rows = picture.data() + first_row * SCREEN_WIDTH;
+    convert_palette(screen.row(first_row), static_cast<std::size_t>(count) * SCREEN_WIDTH, RGBA,
+                    rows);
+    put_rows(reinterpret_cast<const std::uint8_t *>(rows), SCREEN_WIDTH, first_row, count);
 }
 
-} // namespace pc
+} // namespace pc::web

@@ -8,12 +8,13 @@
   Module.skyhurlersStats = stats;
   window.skyhurlersStats = stats;
 
-  Module.skyhurlersPresent = function (rgba, width, height) {
+  // Rows first .. first + count - 1 of the picture, as RGBA bytes.
+  Module.skyhurlersPresent = function (rgba, width, first, count) {
     if (!context2d) {
       context2d = Module.canvas.getContext('2d', { alpha: false });
     }
     var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    context2d.putImageData(new ImageData(pixels, width, height), 0, 0);
+    context2d.putImageData(new ImageData(pixels, width, count), 0, first);
     stats.presentTimes.push(performance.now());
     if (stats.presentTimes.length > PRESENT_TIMES_KEPT) {
       stats.presentTimes.shift();

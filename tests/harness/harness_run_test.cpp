@@ -1,8 +1,8 @@
 // Whole runs of skyhurlers-headless: the trace on standard output ending in
 // the reason the run ended, keys delivered in order, numbered snapshots, and
 // a replay of the recorded trace giving back the same picture.
-#include "platform/headless/png.h"
-#include "platform/headless/replay.h"
+#include "harness/png.h"
+#include "platform/trace_reader.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
 
@@ -30,9 +30,9 @@ std::vector<std::string> lines_named(const std::vector<std::string> &lines,
     return found;
 }
 
-void expect_screen_picture(const std::filesystem::path &path, pc::png_picture &picture) {
+void expect_screen_picture(const std::filesystem::path &path, harness::png_picture &picture) {
     std::string error;
-    ASSERT_TRUE(pc::read_png(path.string(), picture, error)) << error;
+    ASSERT_TRUE(harness::read_png(path.string(), picture, error)) << error;
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
     EXPECT_TRUE(picture.has_palette);
@@ -54,7 +54,7 @@ TEST(HarnessRun, NoKeysEndsWithEndKeysOnStandardOutputAndAScreenshot) {
     std::vector<pc::replay_call> calls;
     std::string error;
     EXPECT_TRUE(pc::parse_trace(result.out, calls, &error)) << error;
-    pc::png_picture picture;
+    harness::png_picture picture;
     expect_screen_picture(dir.path() / "t.png", picture);
 }
 
@@ -119,12 +119,12 @@ TEST(HarnessRun, SnapshotsAreNumberedOnePerKeyWaitIncludingTheLast) {
         const std::string number = std::to_string(i + 1);
         EXPECT_EQ(names[i],
                   std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number + ".png");
-        pc::png_picture picture;
+        harness::png_picture picture;
         expect_screen_picture(dir.path() / "snaps" / "deep" / names[i], picture);
     }
     if (keys_ran_out && !names.empty()) {
-        pc::png_picture last;
-        pc::png_picture end;
+        harness::png_picture last;
+        harness::png_picture end;
         expect_screen_picture(dir.path() / "snaps" / "deep" / names.back(), last);
         expect_screen_picture(dir.path() / "end.png", end);
         EXPECT_TRUE(last.rgb == end.rgb) << "the run ended at its last key wait";
@@ -144,8 +144,8 @@ TEST(HarnessRun, ReplayingTheRecordedTraceGivesTheSamePictureAndDrawingCalls) {
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.err, "");
 
-    pc::png_picture run_picture;
-    pc::png_picture replay_picture;
+    harness::png_picture run_picture;
+    harness::png_picture replay_picture;
     expect_screen_picture(dir.path() / "run.png", run_picture);
     expect_screen_picture(dir.path() / "replay.png", replay_picture);
     EXPECT_TRUE(run_picture.rgb == replay_picture.rgb);

@@ -1,6 +1,6 @@
 // The harness's command line read in-process: the escapes of --keys and the
 // options that fill each setting.
-#include "platform/headless/options.h"
+#include "harness/options.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class KeysEscapes : public testing::TestWithParam<keys_case> {};
 TEST_P(KeysEscapes, GiveTheirKeyCodes) {
     std::string keys;
     std::string error;
-    ASSERT_TRUE(pc::decode_keys(GetParam().text, keys, error)) << error;
+    ASSERT_TRUE(harness::decode_keys(GetParam().text, keys, error)) << error;
     EXPECT_EQ(keys, GetParam().keys);
 }
 
@@ -39,16 +39,16 @@ TEST(KeysEscapes, AnythingElseAfterABackslashIsAnError) {
                                   R"(\xg1)", R"(\x1g)", R"(\ )", R"(\")", R"(\E)"}) {
         std::string keys;
         std::string error;
-        EXPECT_FALSE(pc::decode_keys(bad, keys, error)) << bad;
+        EXPECT_FALSE(harness::decode_keys(bad, keys, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
         EXPECT_EQ(error.find('\n'), std::string::npos) << bad;
     }
 }
 
 TEST(HarnessOptions, EachOptionFillsItsSetting) {
-    pc::harness_options options;
+    harness::harness_options options;
     std::string error;
-    ASSERT_TRUE(pc::parse_options(
+    ASSERT_TRUE(harness::parse_options(
         {"--time", "-7", "--keys", "", "--trace", "-", "--screenshot", "t.png", "--snap", "snaps"},
         options, error))
         << error;
@@ -61,17 +61,17 @@ TEST(HarnessOptions, EachOptionFillsItsSetting) {
     EXPECT_FALSE(options.replay_path.has_value());
     EXPECT_FALSE(options.help);
 
-    ASSERT_TRUE(pc::parse_options({"--keys-file", "k.bin", "--time", "1994"}, options, error));
+    ASSERT_TRUE(harness::parse_options({"--keys-file", "k.bin", "--time", "1994"}, options, error));
     EXPECT_EQ(options.keys_file, "k.bin");
     EXPECT_EQ(options.time_value, 1994L);
     EXPECT_FALSE(options.keys.has_value());
 
     ASSERT_TRUE(
-        pc::parse_options({"--replay", "run.trace", "--screenshot", "r.png"}, options, error));
+        harness::parse_options({"--replay", "run.trace", "--screenshot", "r.png"}, options, error));
     EXPECT_EQ(options.replay_path, "run.trace");
     EXPECT_FALSE(options.time_value.has_value());
 
-    ASSERT_TRUE(pc::parse_options({}, options, error));
+    ASSERT_TRUE(harness::parse_options({}, options, error));
     EXPECT_FALSE(options.time_value.has_value());
     EXPECT_FALSE(options.keys.has_value());
 }

@@ -1,7 +1,7 @@
 // Pictures of the screen: a palette PNG of the right size whose every pixel
 // reads back as the colour that was drawn.
+#include "harness/png.h"
 #include "platform/framebuffer.h"
-#include "platform/headless/png.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +29,10 @@ TEST(Png, AllSixteenColoursReadBackExactly) {
     }
     const std::string path = (dir.path() / "all.png").string();
     std::string error;
-    ASSERT_TRUE(pc::write_png(path, fb, error)) << error;
+    ASSERT_TRUE(harness::write_png(path, fb, error)) << error;
 
-    pc::png_picture picture;
-    ASSERT_TRUE(pc::read_png(path, picture, error)) << error;
+    harness::png_picture picture;
+    ASSERT_TRUE(harness::read_png(path, picture, error)) << error;
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
     EXPECT_TRUE(picture.has_palette);
@@ -53,13 +53,13 @@ TEST(Png, AnUnwritablePathAndAJunkFileAreReported) {
     test_support::scratch_directory dir;
     pc::framebuffer fb;
     std::string error;
-    EXPECT_FALSE(pc::write_png((dir.path() / "no" / "x.png").string(), fb, error));
+    EXPECT_FALSE(harness::write_png((dir.path() / "no" / "x.png").string(), fb, error));
     EXPECT_NE(error.find("x.png"), std::string::npos);
 
     test_support::write_whole_file(dir.path() / "junk.png", "not a picture");
-    pc::png_picture picture;
+    harness::png_picture picture;
     error.clear();
-    EXPECT_FALSE(pc::read_png((dir.path() / "junk.png").string(), picture, error));
+    EXPECT_FALSE(harness::read_png((dir.path() / "junk.png").string(), picture, error));
     EXPECT_FALSE(error.empty());
 }
 

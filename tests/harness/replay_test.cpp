@@ -1,8 +1,8 @@
 // Replaying a trace draws exactly what the calls drew when they were made,
 // skips the calls that do not draw, and refuses a malformed line untouched.
+#include "harness/replay.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/headless/replay.h"
 #include "platform/internal.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
@@ -135,7 +135,7 @@ TEST(Replay, ReproducesThePixelsAndCursorOfTheSameCallsMadeDirectly) {
     pc::trace_to_memory();
     power_on_with_noise();
     std::string error;
-    ASSERT_TRUE(pc::replay_trace(std::string_view(RECORDED), &error)) << error;
+    ASSERT_TRUE(harness::replay_trace(std::string_view(RECORDED), &error)) << error;
     const machine_picture replayed = picture_now();
     const std::string replayed_trace = pc::traced_text();
     pc::trace_off();
@@ -155,14 +155,15 @@ TEST(Replay, ReadsAStreamAndToleratesOtherCallsCrLfAndAMissingLastLineEnd) {
     pc::reset_machine();
     std::istringstream trace("putpixel 1 1 4\r\nlater 3 \"x\" ok -2\r\nend return\nputpixel 2 2 5");
     std::string error;
-    ASSERT_TRUE(pc::replay_trace(trace, &error)) << error;
+    ASSERT_TRUE(harness::replay_trace(trace, &error)) << error;
     EXPECT_EQ(pc::screen().at(1, 1), 4);
     EXPECT_EQ(pc::screen().at(2, 2), 5);
 }
 
 TEST(Replay, ClearviewportBlackensTheWholeScreen) {
     power_on_with_noise();
-    ASSERT_TRUE(pc::replay_trace(std::string_view("putpixel 3 3 4\nclearviewport\n"), nullptr));
+    ASSERT_TRUE(
+        harness::replay_trace(std::string_view("putpixel 3 3 4\nclearviewport\n"), nullptr));
     EXPECT_EQ(std::count(pc::screen().pixels.begin(), pc::screen().pixels.end(), 0),
               pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
 }
@@ -190,7 +191,7 @@ class ReplayMalformed : public testing::TestWithParam<malformed_case> {};
 TEST_P(ReplayMalformed, NamesTheLineAndDrawsNothing) {
     power_on_with_noise();
     std::string error;
-    EXPECT_FALSE(pc::replay_trace(std::string_view(GetParam().trace), &error));
+    EXPECT_FALSE(harness::replay_trace(std::string_view(GetParam().trace), &error));
     EXPECT_EQ(error.rfind("line " + std::to_string(GetParam().line) + ": ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(std::count(pc::screen().pixels.begin(), pc::screen().pixels.end(), 5),

@@ -1,7 +1,7 @@
 // The quoted strings of the trace: every byte written with its escape, and
 // read back to the same bytes by the replay.
-#include "platform/headless/replay.h"
 #include "platform/trace.h"
+#include "platform/trace_reader.h"
 
 #include <gtest/gtest.h>
 

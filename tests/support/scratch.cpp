@@ -35,6 +35,10 @@ void scratch_directory::enter() {
     std::filesystem::current_path(path_);
 }
 
+void scratch_directory::write(const std::string &name, const std::string &bytes) const {
+    write_whole_file(path_ / name, bytes);
+}
+
 std::filesystem::path repository_rules() {
     return std::filesystem::path(SKYHURLERS_SOURCE_DIR) / "rules.txt";
 }

@@ -20,6 +20,8 @@ class scratch_directory {
     const std::filesystem::path &path() const { return path_; }
     // Makes this directory the current one until the end of the scope.
     void enter();
+    // Writes a file `name` in this directory.
+    void write(const std::string &name, const std::string &bytes) const;
 
   private:
     std::filesystem::path path_;

@@ -1,0 +1,103 @@
+// Parsing a command line against a table of options, and its help text.
+#include "option_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t HELP_COLUMN = 21;
+
+const option *find(const std::vector<option> &table, const std::string &name) {
+    for (const option &row : table) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool parse(const std::vector<option> &table, const std::vector<std::string> &arguments, bool &help,
+           std::string &error) {
+    help = false;
+    std::set<std::string> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &name = arguments[i];
+        if (name == "--help" || name == "-h") {
+            help = true;
+            return true;
+        }
+        const option *row = find(table, name);
+        if (row == nullptr) {
+            error =
+                (name.size() > 1 && name[0] == '-' ? "unknown option " : "unexpected argument ") +
+                name;
+            return false;
+        }
+        if (!given.insert(name).second) {
+            error = name + " given twice";
+            return false;
+        }
+        std::string value;
+        if (row->value_name != nullptr) {
+            if (i + 1 == arguments.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        }
+        if (!row->store(value, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usage(const std::string &synopsis, const std::string &summary,
+                  const std::vector<option> &table, const std::string &closing) {
+    std::string text = synopsis + "\n" + summary + "\n";
+    for (const option &row : table) {
+        std::string left = std::string("  ") + row.name;
+        if (row.value_name != nullptr) {
+            left += std::string(" ") + row.value_name;
+        }
+        left += std::string(std::max<std::size_t>(HELP_COLUMN - std::min(left.size(), HELP_COLUMN),
+                                                  left.size() >= HELP_COLUMN ? 1 : 0),
+                            ' ');
+        text += left;
+        for (const char *c = row.help; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n') {
+                text += std::string(HELP_COLUMN, ' ');
+            }
+        }
+        text += '\n';
+    }
+    return text + closing;
+}
+
+bool whole_number(const std::string &name, const std::string &text, long low, long high,
+                  long &value, std::string &error) {
+    const bool digits_only =
+        !text.empty() &&
+        text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos &&
+        text != "-";
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = digits_only ? std::strtol(text.c_str(), &end, 10) : 0;
+    if (!digits_only || errno != 0 || parsed < low || parsed > high) {
+        error = name + " needs a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high) + ", not '" + text + "'";
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,151 @@
+// The desktop back end's waits. Nothing here spins for long: a key wait sleeps
+// in SDL_WaitEvent (or until a paced key source is due), and `delay` sleeps in SDL_WaitEventTimeout
+// until the last millisecond or so, which it finishes with short sleeps against the performance
+// counter, so its deadline holds to well within a millisecond.
+#include "backend.h"
+
+#include "keys.h"
+#include "platform/framebuffer.h"
+#include "platform/pc.h"
+#include "speaker.h"
+#include "window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <thread>
+
+namespace pc::desktop {
+
+backend::backend() {
+    use_keys(keyboard_);
+    window_ = std::make_unique<game_window>();
+    if (!window_->is_open()) {
+        error_ = window_->error();
+        window_.reset();
+        return;
+    }
+    SDL_StartTextInput();
+    wake_event_ = SDL_RegisterEvents(1);
+    started_ticks_ = SDL_GetTicks64();
+    speaker_ = std::make_unique<speaker>(stats_);
+}
+
+backend::~backend() {
+    speaker_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+bool backend::ready() const { return window_ != nullptr; }
+
+void backend::stop_if_asked() const {
+    if (closing_ || signals_.requested()) {
+        throw quit{};
+    }
+}
+
+void backend::present(const framebuffer &screen, int first_row, int last_row) {
+    const double start = stats_.now_ms();
+    window_->present(screen, first_row, last_row);
+    if (stats_.enabled()) {
+        stats_.presented(start, stats_.now_ms());
+    }
+}
+
+void backend::handle(const SDL_Event &event) {
+    const event_meaning meaning = interpret(event);
+    for (const int code : meaning.keys) {
+        keyboard_.push(code);
+    }
+    if (meaning.close) {
+        closing_ = true;
+    }
+    if (meaning.toggle_fullscreen) {
+        window_->toggle_fullscreen();
+    }
+    if (meaning.toggle_mute && speaker_) {
+        speaker_->toggle_mute();
+    }
+    if (meaning.repaint) {
+        window_->refresh();
+    }
+}
+
+void backend::handle_waiting_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+    }
+}
+
+void backend::idle(long until_ms) {
+    handle_waiting_events();
+    stop_if_asked();
+    SDL_Event event;
+    const long left_ms = until_ms - clock_ms();
+    const int got = until_ms < 0
+                        ? SDL_WaitEvent(&event)
+                        : SDL_WaitEventTimeout(&event, static_cast<int>(std::max(0L, left_ms)));
+    if (got != 0) {
+        handle(event);
+    } else if (until_ms < 0) {
+        SDL_Delay(10); // the event wait failed: try again, without spinning
+    }
+    stop_if_asked();
+}
+
+void backend::wake() {
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+}
+
+void backend::wait(int milliseconds) {
+    const std::uint64_t ticks_per_second = SDL_GetPerformanceFrequency();
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const double start_ms = stats_.now_ms();
+    const std::uint64_t deadline =
+        start +
+        (milliseconds > 0 ? static_cast<std::uint64_t>(milliseconds) : 0) * ticks_per_second / 1000;
+    for (;;) {
+        handle_waiting_events();
+        stop_if_asked();
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        if (now >= deadline) {
+            break;
+        }
+        const double left_ms =
+            static_cast<double>(deadline - now) * 1000.0 / static_cast<double>(ticks_per_second);
+        if (left_ms >= 3.0) {
+            // The event wait may wake up to a millisecond late: leave it two.
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms) - 2) != 0) {
+                handle(event);
+            }
+        } else if (left_ms > 0.2) {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left_ms - 0.1));
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    if (stats_.enabled()) {
+        stats_.waited(start_ms, stats_.now_ms());
+    }
+}
+
+void backend::tone(int hertz) {
+    stats_.toned(hertz);
+    if (speaker_) {
+        speaker_->tone(hertz);
+    }
+}
+
+long backend::seconds_now() { return static_cast<long>(std::time(nullptr)); }
+
+long backend::clock_ms() { return static_cast<long>(SDL_GetTicks64() - started_ticks_); }
+
+} // namespace pc::desktop

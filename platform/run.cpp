@@ -1,0 +1,75 @@
+// The start-and-stop sequence of a run, and the two waits every back end shares:
+// presenting what changed, and taking a key from the key source.
+#include "run.h"
+
+#include "internal.h"
+#include "pc.h"
+#include "trace.h"
+
+namespace pc {
+
+void present_changes(backend &machine) {
+    framebuffer &shown = screen();
+    if (shown.changed()) {
+        machine.present(shown, shown.first_changed, shown.last_changed);
+        shown.forget_changes();
+    }
+}
+
+int take_key(backend &machine) {
+    present_changes(machine);
+    machine.waiting_for_key();
+    key_source &source = machine.keys();
+    source.key_wait_begins(machine.clock_ms());
+    for (;;) {
+        if (const std::optional<int> key = source.poll(machine.clock_ms())) {
+            return *key & 0xFF;
+        }
+        if (source.ended()) {
+            throw quit{};
+        }
+        machine.idle(source.next_due_ms());
+    }
+}
+
+namespace {
+
+// Silences the speaker, closes the files and uninstalls the back end however
+// the run ends, an exception from a caller's hook included.
+class installed_backend {
+  public:
+    explicit installed_backend(backend &machine) : machine_(machine) {
+        use_backend(&machine);
+        reset_machine();
+    }
+    ~installed_backend() {
+        machine_.tone(0);
+        close_all_files();
+        use_backend(nullptr);
+    }
+    installed_backend(const installed_backend &) = delete;
+    installed_backend &operator=(const installed_backend &) = delete;
+
+  private:
+    backend &machine_;
+};
+
+} // namespace
+
+run_end run(backend &machine, const std::function<void()> &game) {
+    const installed_backend installed(machine);
+    run_end end = run_end::returned;
+    try {
+        game();
+        present_changes(machine);
+    } catch (const quit &) {
+        end = run_end::quit;
+    }
+    if (tracing()) {
+        trace_line("end").word(end == run_end::returned ? "return" : "keys");
+        trace_flush();
+    }
+    return end;
+}
+
+} // namespace pc
