@@ -27,7 +27,7 @@ SYSTEM_ONLY = {
 OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\.h|poll\.h|"
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SOURCE_FOLDERS = GAME + ["platform", "harness", "cli", "app", "fuzz", "bench"]
+SOURCE_FOLDERS = GAME + ["platform", "record", "harness", "cli", "app", "fuzz", "bench"]
 
 
 def folder_of(path):
@@ -74,6 +74,9 @@ def main():
                                                 (where, here, target))
                         elif here.startswith("platform") and there in GAME:
                             problems.append("%s: the platform includes the game's %s" %
+                                            (where, target))
+                        elif here == "record" and there != "platform":
+                            problems.append("%s: record/ may include only platform/, not %s" %
                                             (where, target))
     for a, b in sorted(edges):
         if (b, a) in edges and a < b:
