@@ -3,9 +3,11 @@
 #include "record/crc32.h"
 #include "record/match_format.h"
 #include "record/varint.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,34 @@ TEST(MatchFormat, RefusesAnotherGameVersionByName) {
     const std::string refusal = record::version_refusal(played);
     EXPECT_NE(refusal.find("version 0.9"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find(record::GAME_VERSION), std::string::npos) << refusal;
+}
+
+} // namespace
+
+namespace {
+
+// The fuzzer's seeds and every input that ever found a fault in the reader:
+// each is read without harm, and what is accepted is written back the same.
+TEST(MatchFormat, FuzzerInputsReadSafely) {
+    const std::filesystem::path fuzz = std::filesystem::path(SKYHURLERS_SOURCE_DIR) / "fuzz";
+    int accepted = 0;
+    for (const char *folder : {"match_corpus", "match_regressions"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(fuzz / folder)) {
+            if (entry.path().filename().string()[0] == '.') {
+                continue;
+            }
+            const std::string bytes = test_support::read_whole_file(entry.path());
+            match read;
+            std::string error;
+            if (record::decode_match(bytes, read, error)) {
+                ++accepted;
+                EXPECT_EQ(record::encode_match(read), bytes) << entry.path();
+            } else {
+                EXPECT_FALSE(error.empty()) << entry.path();
+            }
+        }
+    }
+    EXPECT_GE(accepted, 2) << "the seeds are whole matches";
 }
 
 } // namespace
