@@ -4,15 +4,21 @@
 
 #include "cli/option_table.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 struct desktop_options {
     bool help = false;
+    std::optional<std::string> record_path; // keep the match there
+    std::optional<std::string> play_path;   // play this match file instead of the keyboard
 };
 
 // The rows of the command line, each storing into `options`.
 std::vector<cli::option> desktop_option_table(desktop_options &options);
+
+// Combinations that make no sense; false with the reason in `error`.
+bool check_desktop_options(const desktop_options &options, std::string &error);
 
 // The text --help prints.
 std::string desktop_usage();

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "keyboard.h"
+#include "keys.h"
 #include "platform/backend.h"
 #include "stats.h"
 #include "stop_signals.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,12 @@ class backend final : public pc::backend {
     const std::string &error() const { return error_; }
     // The keys typed in the window, whichever source the game reads.
     keyboard &local_keyboard() { return keyboard_; }
+    // Called, during a wait, for each command key pressed.
+    void on_command_key(std::function<void(command_key)> handler) {
+        command_handler_ = std::move(handler);
+    }
+    // The window's title says `note` for `milliseconds`, then its name again.
+    void show_note(const std::string &note, long milliseconds);
 
     void present(const framebuffer &screen, int first_row, int last_row) override;
     void wait(int milliseconds) override;
@@ -46,6 +54,7 @@ class backend final : public pc::backend {
     void handle(const SDL_Event &event);
     void handle_waiting_events();
     void stop_if_asked() const;
+    void end_note_if_due();
 
     desktop_stats stats_;
     stop_signals signals_;
@@ -54,6 +63,8 @@ class backend final : public pc::backend {
     keyboard keyboard_;
     std::uint32_t wake_event_ = 0;
     std::uint64_t started_ticks_ = 0;
+    std::function<void(command_key)> command_handler_;
+    long note_until_ms_ = -1; // when the title's note ends; -1: no note
     bool closing_ = false;
     std::string error_;
 };

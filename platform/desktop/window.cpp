@@ -248,6 +248,10 @@ void game_window::refresh() {
     present(shown_, 0, SCREEN_HEIGHT - 1);
 }
 
+void game_window::set_title(const std::string &title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void game_window::toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

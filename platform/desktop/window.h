@@ -32,6 +32,7 @@ class game_window {
     // Shows the last picture again, whole (the window was uncovered or resized).
     void refresh();
     void toggle_fullscreen();
+    void set_title(const std::string &title);
 
   private:
     bool open();

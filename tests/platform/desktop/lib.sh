@@ -53,14 +53,17 @@ start_display() {
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
 # Starts the game in a fresh folder with the instructions; extra arguments are
-# arguments for env (NAME=VALUE, -u NAME).
+# arguments for env (NAME=VALUE, -u NAME), the game's own are in game_args.
+# The matches it keeps go to the scratch folder, never the user's.
+game_args=()
 start_game() {
     rm -rf "$work/run"
     mkdir "$work/run"
     cp "$rules_file" "$work/run/rules.txt"
     stats="$work/run/stats"
     : >"$stats"
-    (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
+    (cd "$work/run" && exec env XDG_STATE_HOME="$work/state" "$@" SKYHURLERS_STATS="$stats" \
+        "$game_binary" "${game_args[@]+"${game_args[@]}"}" \
         >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
 }
@@ -86,7 +89,7 @@ wait_for_record() {
 window_id() {
     local id=""
     for _ in $(seq 500); do
-        id=$(xdotool search --name '^Skyhurlers$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --name '^Skyhurlers( - .*)?$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
         sleep 0.01
     done
