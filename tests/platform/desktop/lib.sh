@@ -62,7 +62,7 @@ start_game() {
     cp "$rules_file" "$work/run/rules.txt"
     stats="$work/run/stats"
     : >"$stats"
-    (cd "$work/run" && exec env XDG_STATE_HOME="$work/state" "$@" SKYHURLERS_STATS="$stats" \
+    (cd "$work/run" && exec env "$@" XDG_STATE_HOME="$work/state" SKYHURLERS_STATS="$stats" \
         "$game_binary" "${game_args[@]+"${game_args[@]}"}" \
         >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
