@@ -24,7 +24,7 @@ emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
 mkdir -p "$dist"
-cp web/index.html web/style.css web/page.js "$dist"/
+cp web/index.html web/style.css web/page.js web/match.js "$dist"/
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
 cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$dist"/
 if [ -f "$build"/app/skyhurlers.data ]; then

@@ -60,6 +60,7 @@ void backend::handle(const SDL_Event &event) {
     const event_meaning meaning = interpret(event);
     for (const int code : meaning.keys) {
         keyboard_.push(code);
+        typed_ = true;
     }
     if (meaning.close) {
         closing_ = true;
@@ -101,8 +102,14 @@ void backend::handle_waiting_events() {
 }
 
 void backend::idle(long until_ms) {
+    // A key that came with the waiting events is there now: sleeping on would
+    // leave it unread until some later event.
+    typed_ = false;
     handle_waiting_events();
     stop_if_asked();
+    if (typed_) {
+        return;
+    }
     // A note in the title ends on time even while nothing else happens.
     if (note_until_ms_ >= 0 && (until_ms < 0 || note_until_ms_ < until_ms)) {
         until_ms = note_until_ms_;

@@ -65,6 +65,7 @@ class backend final : public pc::backend {
     std::uint64_t started_ticks_ = 0;
     std::function<void(command_key)> command_handler_;
     long note_until_ms_ = -1; // when the title's note ends; -1: no note
+    bool typed_ = false;      // a key came in since the current idle began
     bool closing_ = false;
     std::string error_;
 };

@@ -27,4 +27,4 @@ tools/build-web.sh build/web-dist
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 SKYHURLERS_HEADLESS=$(realpath "$harness") SKYHURLERS_WEB_DIST=$(realpath build/web-dist) \
-    node --test tests/web/web.test.mjs
+    node --test tests/web/web.test.mjs tests/web/match.test.mjs
