@@ -104,7 +104,8 @@ int main(int argc, char **argv) {
     }
     const long clock_value =
         to_play ? static_cast<long>(to_play->clock_value) : static_cast<long>(std::time(nullptr));
-    app::desktop_session session(window, clock_value, playing ? &*playing : nullptr);
+    app::desktop_session session(window, clock_value, playing ? &*playing : nullptr,
+                                 options.speed_index);
     record::recorder recorder(window.local_keyboard());
     if (playing) {
         session.use_keys(*playing);

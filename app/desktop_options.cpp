@@ -23,12 +23,28 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
                     "play the match in FILE back at its own pace; F5 pauses,\n"
                     "F6 and F7 change the speed, ESC stops",
                     options.play_path),
+        {"--speed", "S", "start the playback at S: 0.5, 1, 2, 4 or max (default 1)",
+         [&options](const std::string &value, std::string &error) {
+             static const char *const names[] = {"0.5", "1", "2", "4", "max"};
+             for (int index = 0; index < 5; ++index) {
+                 if (value == names[index]) {
+                     options.speed_index = index;
+                     return true;
+                 }
+             }
+             error = "--speed takes 0.5, 1, 2, 4 or max, not '" + value + "'";
+             return false;
+         }},
     };
 }
 
 bool check_desktop_options(const desktop_options &options, std::string &error) {
     if (options.record_path && options.play_path) {
         error = "--record and --play cannot be used together";
+        return false;
+    }
+    if (options.speed_index != 1 && !options.play_path) {
+        error = "--speed needs --play";
         return false;
     }
     return true;

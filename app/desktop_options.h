@@ -12,6 +12,7 @@ struct desktop_options {
     bool help = false;
     std::optional<std::string> record_path; // keep the match there
     std::optional<std::string> play_path;   // play this match file instead of the keyboard
+    int speed_index = 1;                    // the playback's first speed: 1/2x, 1x, 2x, 4x, max
 };
 
 // The rows of the command line, each storing into `options`.

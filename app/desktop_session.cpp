@@ -23,8 +23,13 @@ constexpr int PAUSE_SLICE_MS = 50; // a pause is noticed within this much of a d
 } // namespace
 
 desktop_session::desktop_session(pc::desktop::backend &window, long clock_value,
-                                 record::playback *playing)
-    : window_(window), clock_value_(clock_value), playing_(playing) {}
+                                 record::playback *playing, int speed_index)
+    : window_(window), clock_value_(clock_value), playing_(playing),
+      speed_index_(std::clamp(speed_index, 0, FASTEST)) {
+    if (playing_ != nullptr && speed_index_ != 1) {
+        apply_speed();
+    }
+}
 
 void desktop_session::present(const pc::framebuffer &screen, int first_row, int last_row) {
     if (playing_ == nullptr || speed_index_ != FASTEST) {

@@ -14,7 +14,9 @@ namespace app {
 class desktop_session final : public pc::backend {
   public:
     // `playing` is the match being played, or null for a game at the keyboard.
-    desktop_session(pc::desktop::backend &window, long clock_value, record::playback *playing);
+    // `speed_index` is the first speed (see pace_key).
+    desktop_session(pc::desktop::backend &window, long clock_value, record::playback *playing,
+                    int speed_index = 1);
 
     void present(const pc::framebuffer &screen, int first_row, int last_row) override;
     void wait(int milliseconds) override;
@@ -25,7 +27,8 @@ class desktop_session final : public pc::backend {
     long clock_ms() override { return window_.clock_ms(); }
     void waiting_for_key() override { window_.waiting_for_key(); }
 
-    // F5, F6 and F7 while a match plays.
+    // F5, F6 and F7 while a match plays: pause, slower, faster through the speeds
+    // 1/2x, 1x, 2x, 4x and as fast as possible (indices 0 to 4).
     void pace_key(pc::desktop::command_key key);
     // Shows what racing held back.
     void flush();
