@@ -1,7 +1,9 @@
 // The web page's entry point: the game on the browser back end, its match
 // handed to the page as it grows (for "Share this match" and saving it), or a
 // match the page opened (from a link or a file) played at its own pace. When
-// the players decline another match, the page is told that the game is over.
+// the players decline another match, the page is told that the game is over,
+// and its "Play again" control runs the game afresh from power-on (recorded
+// from the keyboard).
 #include "game/main.h"
 #include "platform/run.h"
 #include "platform/web/backend.h"
@@ -98,11 +100,9 @@ std::optional<record::match> match_to_play() {
     return played;
 }
 
-} // namespace
-
-int main() {
-    pc::web::backend browser;
-    const std::optional<record::match> to_play = match_to_play();
+// One run of the game: the page's match if it gave one, else the keyboard,
+// recorded for the page.
+void play(pc::web::backend &browser, const std::optional<record::match> &to_play) {
     const long clock_value =
         to_play ? static_cast<long>(to_play->clock_value) : browser.seconds_now();
     fixed_clock machine(browser, clock_value);
@@ -115,9 +115,23 @@ int main() {
         machine.use_keys(*held);
         pc::web::offer_match_to_page(record::encode_match(*to_play));
     } else {
+        // Keys typed while a match played are not this game's.
+        while (browser.keys().poll(browser.clock_ms())) {
+        }
         machine.use_keys(recorder);
     }
     pc::run(machine, [] { GameMain(); });
-    pc::web::announce_game_over();
-    return 0;
+}
+
+} // namespace
+
+int main() {
+    pc::web::backend browser;
+    std::optional<record::match> to_play = match_to_play();
+    for (;;) {
+        play(browser, to_play);
+        to_play.reset();
+        pc::web::announce_game_over();
+        pc::web::await_new_game();
+    }
 }

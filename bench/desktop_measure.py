@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """Measures the desktop game on a virtual X screen (Xvfb): the frame period
-during a flight (median and 95th percentile), the time of one present, the CPU
-it uses while waiting for a key, the time from start to the first picture on
-the screen and its peak resident memory.
+during a flight (median and 95th percentile), the time of one present of the
+changed rows, the CPU it uses while waiting for a key, the time from start to
+the first picture on the screen, its peak resident memory, and how long it
+takes to end after the close button or SIGTERM, at a key wait and in a flight.
+Given the desktop benchmark program, it runs that on the same screen too (a
+whole-window present).
 
 The game writes its own timing records when SKYHURLERS_STATS names a file
 (every wait, present and key wait); the rest is seen from outside: CPU time
 from /proc/PID/task/*/schedstat, peak memory from /proc/PID/status, the start
-as this script spawns the process. Keys are typed with xdotool.
+as this script spawns the process, the end as the process is gone. Keys are
+typed with xdotool.
 
 Usage: desktop_measure.py SKYHURLERS_BINARY [--json FILE] [--screen WxHxD]
+                          [--present-bench SKYHURLERS_DESKTOP_BENCH]
 """
 import argparse
 import json
 import os
+import select
 import shutil
 import signal
 import statistics
@@ -22,8 +28,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "platform", "desktop"))
+from close_window import send_close  # noqa: E402 (the desktop tests' close button)
+
 FLIGHT_WAIT_MS = (14.0, 17.5)  # a frame's 15 ms wait as kept; every other wait is 50 ms or more
 IDLE_SECONDS = 5.0
+CLOSINGS = 5  # of each kind
+HANG_SECONDS = 5.0  # a game that has not ended by then hangs
 
 # Title screen, no instructions, two names, gravity 10, drag 0, wind 0, one
 # fall: a long, high shot follows, about 150 frames in the air.
@@ -59,8 +71,10 @@ class Records:
 
 
 class Game:
-    def __init__(self, binary, work, display):
-        self.records = Records(os.path.join(work, "stats"))
+    def __init__(self, binary, work, display, records="stats"):
+        self.records = Records(os.path.join(work, records))
+        if os.path.exists(self.records.path):
+            os.remove(self.records.path)
         env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
                    SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
         self.started = time.monotonic()
@@ -117,6 +131,27 @@ class Game:
                     return int(line.split()[1]) / 1024.0
         raise Failure("no VmHWM in /proc/PID/status")
 
+    def end_time(self, asked):
+        """Waits for the process to end, at most HANG_SECONDS from `asked`
+        (time.monotonic()); gives the milliseconds from `asked` to its end and
+        checks it ended as it should: status 0, nothing on standard error."""
+        pidfd = os.pidfd_open(self.pid)
+        try:
+            poller = select.poll()
+            poller.register(pidfd, select.POLLIN)
+            left_ms = max(0, int((asked + HANG_SECONDS - time.monotonic()) * 1000))
+            ended = bool(poller.poll(left_ms))
+            end = time.monotonic()
+        finally:
+            os.close(pidfd)
+        if not ended:
+            raise Failure(f"the game still runs {HANG_SECONDS:.0f} s after it was asked to end")
+        status = self.process.wait()
+        said = self.process.stderr.read().decode().strip()
+        if status != 0 or said:
+            raise Failure(f"the game ended with status {status}: {said}")
+        return (end - asked) * 1000.0
+
     def stop(self):
         if self.running():
             self.process.send_signal(signal.SIGTERM)
@@ -148,17 +183,21 @@ def xdotool(display, *arguments):
                           check=True, capture_output=True, text=True).stdout
 
 
-def focus(display):
+def window_id(display):
     for _ in range(500):
         found = subprocess.run(["xdotool", "search", "--name", "^Skyhurlers$"],
                                env=dict(os.environ, DISPLAY=display), capture_output=True,
                                text=True).stdout.split()
         if found:
-            xdotool(display, "mousemove", "--window", found[0], "320", "240")
-            xdotool(display, "windowfocus", found[0])
-            return
+            return int(found[0])
         time.sleep(0.01)
     raise Failure("no window named Skyhurlers")
+
+
+def focus(display):
+    window = str(window_id(display))
+    xdotool(display, "mousemove", "--window", window, "320", "240")
+    xdotool(display, "windowfocus", window)
 
 
 def type_keys(display, keys):
@@ -184,7 +223,60 @@ def flight_frames(records):
     return max(best, flight, key=len)
 
 
-def measure(binary, screen):
+def in_flight(records):
+    """At least ten frames of a flight waited for since the last tone."""
+    frames = 0
+    for fields in records:
+        if fields[0] == "tone":
+            frames = 0
+        elif fields[0] == "wait" and float(fields[2]) - float(fields[1]) < 20.0:
+            frames += 1
+    return frames >= 10
+
+
+def closing_time(binary, work, display, how, in_a_flight):
+    """One game, ended by `how` ("close" or "TERM") at the title screen's key
+    wait or ten frames into a flight: milliseconds from the request to its end."""
+    game = Game(binary, work, display, "closing")
+    try:
+        game.wait_for("key_wait", 1)
+        if in_a_flight:
+            focus(display)
+            type_keys(display, SETUP_KEYS)
+            type_keys(display, SHOT_KEYS)
+            deadline = time.monotonic() + 30.0
+            while not in_flight(game.records.lines()):
+                if not game.running() or time.monotonic() > deadline:
+                    raise Failure("no flight to close the game in")
+                time.sleep(0.002)
+        window = window_id(display)
+        if how == "close":
+            asked = send_close(window, display)
+        else:
+            asked = time.monotonic()
+            game.process.send_signal(signal.SIGTERM)
+        return game.end_time(asked)
+    finally:
+        game.stop()
+
+
+def present_whole_ms(bench, work, display):
+    """The desktop benchmark's whole-window present: median of five, in ms."""
+    out = os.path.join(work, "present.json")
+    subprocess.run([bench, "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                    f"--benchmark_out={out}", "--benchmark_out_format=json"],
+                   env=dict(os.environ, DISPLAY=display), check=True, capture_output=True)
+    with open(out) as f:
+        runs = json.load(f)["benchmarks"]
+    for run in runs:
+        if run.get("error_occurred"):
+            raise Failure("the desktop benchmark: " + run.get("error_message", "failed"))
+        if run.get("aggregate_name") == "median":
+            return run["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[run["time_unit"]]
+    raise Failure("the desktop benchmark gave no median")
+
+
+def measure(binary, screen, present_bench):
     work = tempfile.mkdtemp(prefix="skyhurlers-measure-")
     rules = os.path.join(os.path.dirname(binary), "rules.txt")
     if os.path.exists(rules):
@@ -214,6 +306,15 @@ def measure(binary, screen):
         peak = game.peak_rss_mb()
         records = game.records.lines()[shot_from:]
         audio = next((f[1:] for f in game.records.lines() if f[0] == "audio"), None)
+        game.stop()
+        game = None
+
+        closings = {
+            name: [closing_time(binary, work, display, how, flight) for _ in range(CLOSINGS)]
+            for name, how, flight in (("close_button_key_wait", "close", False),
+                                      ("sigterm_key_wait", "TERM", False),
+                                      ("close_button_flight", "close", True))}
+        whole = present_whole_ms(present_bench, work, display) if present_bench else None
     finally:
         if game is not None:
             game.stop()
@@ -242,6 +343,8 @@ def measure(binary, screen):
         "idle_cpu_percent": idle_cpu,
         "start_to_first_picture_ms": start_to_picture,
         "peak_rss_mb": peak,
+        "closing_ms": closings,
+        "present_whole_median_ms": whole,
     }
 
 
@@ -250,9 +353,11 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--json", help="write the figures there as well")
     parser.add_argument("--screen", default="800x600x24", help="Xvfb screen, WxHxDEPTH")
+    parser.add_argument("--present-bench", help="the desktop benchmark program")
     options = parser.parse_args()
+    bench = os.path.realpath(options.present_bench) if options.present_bench else None
     try:
-        figures = measure(os.path.realpath(options.binary), options.screen)
+        figures = measure(os.path.realpath(options.binary), options.screen, bench)
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         print(f"desktop_measure.py: {error}", file=sys.stderr)
         sys.exit(1)

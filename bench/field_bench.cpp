@@ -1,10 +1,12 @@
-// Drawing one fall's field from its recorded calls: the whole of it, and its
-// parts apart (each part starts from the picture the parts before it left).
+// One fall's field as a replay meets it: its trace parsed into calls, and
+// those calls drawn, the whole of them and their parts apart (each part
+// starts from the picture the parts before it left).
 #include "workloads.h"
 
 #include "harness/replay.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/trace_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +21,21 @@ const bench::field_workload &field() {
     return work;
 }
 
-void field_whole(benchmark::State &state) {
+void field_parse(benchmark::State &state) {
+    std::vector<pc::replay_call> calls;
+    for (auto _ : state) {
+        if (!pc::parse_trace(field().trace, calls, nullptr)) {
+            state.SkipWithError("the field's trace does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(calls.data());
+    }
+    state.counters["calls"] = static_cast<double>(calls.size());
+    state.counters["bytes"] = static_cast<double>(field().trace.size());
+}
+BENCHMARK(field_parse)->Name("field/parse_trace");
+
+void field_draw(benchmark::State &state) {
     pc::reset_machine();
     for (auto _ : state) {
         harness::run_calls(field().whole);
@@ -27,7 +43,7 @@ void field_whole(benchmark::State &state) {
     }
     state.counters["calls"] = static_cast<double>(field().whole.size());
 }
-BENCHMARK(field_whole)->Name("field/whole");
+BENCHMARK(field_draw)->Name("field/run_calls");
 
 // Times `part` alone, each time on the screen as the calls `before` leave it.
 void time_part(benchmark::State &state,

@@ -1,17 +1,22 @@
 // A whole nine-fall match through the headless harness, keys scripted, with
 // the trace off and on: how many milliseconds of play pass per millisecond.
+// Then its trace read back as a replay does: parsed, and its calls drawn.
 #include "workloads.h"
 
 #include "game/main.h"
+#include "harness/replay.h"
+#include "platform/backend.h"
 #include "platform/headless/backend.h"
 #include "platform/headless/script_keys.h"
 #include "platform/run.h"
 #include "platform/trace.h"
+#include "platform/trace_reader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,5 +59,42 @@ BENCHMARK(match_trace_memory)
 
 void match_trace_file(benchmark::State &state) { whole_match(state, trace_mode::file); }
 BENCHMARK(match_trace_file)->Name("match/trace_file")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+const std::string &recorded_trace() {
+    static const std::string trace = bench::match_trace();
+    return trace;
+}
+
+void match_parse(benchmark::State &state) {
+    std::vector<pc::replay_call> calls;
+    for (auto _ : state) {
+        if (!pc::parse_trace(recorded_trace(), calls, nullptr)) {
+            state.SkipWithError("the match's trace does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(calls.data());
+    }
+    state.counters["calls"] = static_cast<double>(calls.size());
+    state.counters["bytes"] = static_cast<double>(recorded_trace().size());
+}
+BENCHMARK(match_parse)->Name("match/parse_trace")->Unit(benchmark::kMillisecond);
+
+// Each time from a machine just powered on, as a replay starts.
+void match_draw(benchmark::State &state) {
+    std::vector<pc::replay_call> calls;
+    if (!pc::parse_trace(recorded_trace(), calls, nullptr)) {
+        state.SkipWithError("the match's trace does not parse");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        pc::reset_machine();
+        state.ResumeTiming();
+        harness::run_calls(calls);
+        benchmark::ClobberMemory();
+    }
+    state.counters["calls"] = static_cast<double>(calls.size());
+}
+BENCHMARK(match_draw)->Name("match/run_calls")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "buffers.h"
 #include "workloads.h"
 
+#include "harness/replay.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/palette.h"

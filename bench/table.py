@@ -8,6 +8,7 @@ Usage: table.py BENCH_JSON [--desktop DESKTOP_JSON | --desktop-missing REASON]
 import argparse
 import json
 import platform
+import statistics
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -23,7 +24,8 @@ def load_benchmarks(path):
             results[name] = {"error": run.get("error_message", "failed")}
             continue
         entry = {"ns": run["real_time"] * UNIT_NS[run["time_unit"]],
-                 "counters": {k: v for k, v in run.items() if k in ("virtual_ms", "calls")}}
+                 "counters": {k: v for k, v in run.items()
+                              if k in ("virtual_ms", "calls", "bytes")}}
         if run.get("run_type") == "aggregate":
             if run.get("aggregate_name") == "median":
                 results[name] = entry
@@ -93,15 +95,33 @@ def benchmark_rows(table, results):
         table.add(figure, target_text, duration(entry["ns"]),
                   f"{base_name} {duration(base['ns'])}", f"{ratio:.2f}×", ratio <= limit)
 
+    def beside(figure, name, base_name, base_text):
+        """A figure without a target, as a ratio to another row's."""
+        entry, base = get(name), get(base_name)
+        if entry is None:
+            return missing(figure, "—", name)
+        ratio = f"{entry['ns'] / base['ns']:.2f}× {base_text}" if base else ""
+        base_cell = f"{base_text} {duration(base['ns'])}" if base else ""
+        table.add(figure, "—", duration(entry["ns"]), base_cell, ratio, None)
+
+    def trace_size(name):
+        counters = (get(name) or {}).get("counters", {})
+        if "calls" not in counters or "bytes" not in counters:
+            return ""
+        return f", {counters['calls'] / 1000:.1f} k calls, {counters['bytes'] / 1e6:.2f} MB"
+
     absolute("Flight frame (erase, calculate, draw)", "≤ 1.5 µs", 1500, "flight/frame",
              memset, "memset")
-    absolute("Field of one fall, replayed from its trace", "≤ 0.6 ms", 0.6e6, "field/whole",
-             memset, "memset")
+    absolute("Field of one fall, drawing its recorded calls (run_calls)", "≤ 0.6 ms", 0.6e6,
+             "field/run_calls", memset, "memset")
     for name, text in (("field/clear_borders_bands", "clear, borders, 12 800 band pixels"),
                        ("field/flood_fills", "both flood fills"),
                        ("field/clouds", "61 cloud puffs (122 ellipses)"),
                        ("field/launchers_wind_score", "launchers, wind arrow, score line")):
-        absolute(f"· field part: {text}", "—", None, name, memset, "memset")
+        absolute(f"· drawing part: {text}", "—", None, name, memset, "memset")
+    beside("Field of one fall, parsing its trace "
+           f"(parse_trace{trace_size('field/parse_trace')})",
+           "field/parse_trace", "field/run_calls", "drawing")
     relative("clearviewport", 1.2, "clearviewport", memset, "memset")
     relative("Whole-screen floodfill", 4, "floodfill/whole_screen", memset_read,
              "memset + read")
@@ -126,6 +146,10 @@ def benchmark_rows(table, results):
         ratio = entry["ns"] / off["ns"]
         table.add(f"9-fall match, tracing {text}", "≤ 3× tracing off", duration(entry["ns"]),
                   f"tracing off {duration(off['ns'])}", f"{ratio:.2f}×", ratio <= 3)
+    beside("9-fall match's trace, drawing its calls (run_calls)", "match/run_calls",
+           "match/trace_off", "tracing off")
+    beside(f"9-fall match's trace, parsing it (parse_trace{trace_size('match/parse_trace')})",
+           "match/parse_trace", "match/run_calls", "drawing")
 
 
 def desktop_rows(table, figures, reason):
@@ -134,9 +158,13 @@ def desktop_rows(table, figures, reason):
          lambda v: 15.0 <= v <= 15.3, "{:.2f} ms"),
         ("Desktop: frame period in a flight, 95th percentile", "< 16 ms", "frame_period_p95_ms",
          lambda v: v < 16.0, "{:.2f} ms"),
-        ("Desktop: one present, median", "< 1 ms", "present_median_ms", lambda v: v < 1.0,
-         "{:.2f} ms"),
-        ("Desktop: one present, 95th percentile", "—", "present_p95_ms", None, "{:.2f} ms"),
+        ("Desktop: one present of the changed rows, in a flight, median", "< 1 ms",
+         "present_median_ms", lambda v: v < 1.0, "{:.2f} ms"),
+        ("Desktop: one present of the changed rows, in a flight, 95th percentile", "—",
+         "present_p95_ms", None, "{:.2f} ms"),
+        ("Desktop: whole-window present, as after a refresh (every row converted, scaled, sent), "
+         "median", "—",
+         "present_whole_median_ms", None, "{:.2f} ms"),
         ("Desktop: CPU while waiting for a key, 5 s", "< 1 %", "idle_cpu_percent",
          lambda v: v < 1.0, "{:.2f} %"),
         ("Desktop: start to first picture", "< 250 ms", "start_to_first_picture_ms",
@@ -144,13 +172,28 @@ def desktop_rows(table, figures, reason):
         ("Desktop: peak resident memory", "< 60 MB", "peak_rss_mb", lambda v: v < 60.0,
          "{:.1f} MB"),
     )
+    if figures is not None:
+        reason = "no figure"
     for figure, target, key, check, form in rows:
-        if figures is None:
+        value = None if figures is None else figures.get(key)
+        if value is None:
             table.add(figure, target, f"not measured: {reason}", "", "", False)
             continue
-        value = figures[key]
         table.add(figure, target, form.format(value), "", "",
                   None if check is None else check(value))
+    closings = (("close_button_key_wait", "close button, at a key wait"),
+                ("sigterm_key_wait", "SIGTERM, at a key wait"),
+                ("close_button_flight", "close button, in a flight"))
+    for key, text in closings:
+        times = None if figures is None else figures.get("closing_ms", {}).get(key)
+        if not times:
+            table.add(f"Desktop: {text}, to the process's exit", "≤ 500 ms",
+                      f"not measured: {reason}", "", "", False)
+            continue
+        figure = f"Desktop: {text}, to the process's exit, slowest of {len(times)}"
+        table.add(figure, "≤ 500 ms",
+                  f"{max(times):.0f} ms (median {statistics.median(times):.0f} ms)", "", "",
+                  max(times) <= 500.0)
 
 
 def machine(context):

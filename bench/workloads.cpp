@@ -4,8 +4,12 @@
 
 #include "field/field.h"
 #include "field/score.h"
+#include "game/main.h"
 #include "platform/backend.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "platform/trace.h"
 
 #include <algorithm>
@@ -66,9 +70,12 @@ field_workload record_field(unsigned seed) {
     pc::reset_machine();
     pc::srand(seed);
     fall one;
-    const std::vector<pc::replay_call> field = parse_or_die(traced([&one] { one.put_field(); }));
     field_workload work;
-    work.extras = parse_or_die(traced([&one] { one.finish(); }));
+    work.trace = traced([&one] { one.put_field(); });
+    const std::vector<pc::replay_call> field = parse_or_die(work.trace);
+    const std::string extras = traced([&one] { one.finish(); });
+    work.extras = parse_or_die(extras);
+    work.trace += extras;
 
     auto is_fill = [](const pc::replay_call &c) { return c.kind == pc::replay_kind::floodfill; };
     const auto first_fill = std::find_if(field.begin(), field.end(), is_fill);
@@ -124,6 +131,20 @@ std::string match_keys() {
         keys += high_lob + flat_shot + drop_on_self + " ";
     }
     return keys + " " + "n";
+}
+
+std::string match_trace() {
+    pc::headless::script_keys script(match_keys());
+    pc::headless::backend machine(script, MATCH_TIME);
+    pc::trace_to_memory();
+    const pc::run_end end = pc::run(machine, [] { GameMain(); });
+    std::string text = pc::traced_text();
+    pc::trace_off();
+    if (end != pc::run_end::returned) {
+        std::fprintf(stderr, "skyhurlers_bench: the match went otherwise than scripted\n");
+        std::exit(1);
+    }
+    return text;
 }
 
 } // namespace bench

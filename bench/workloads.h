@@ -1,6 +1,6 @@
 // The workloads the benchmarks measure, built in-process at start-up: the
-// drawing calls of one fall's field, a ball in mid-flight over a field, and
-// the keys of a whole nine-fall match.
+// drawing calls of one fall's field and its trace, a ball in mid-flight over a
+// field, and the keys and the trace of a whole nine-fall match.
 #pragma once
 
 #include "actors/ball.h"
@@ -21,6 +21,7 @@ struct field_workload {
     std::vector<pc::replay_call> clouds; // the three clouds
     std::vector<pc::replay_call> extras; // both launchers, the wind arrow, the score line
     std::vector<pc::replay_call> whole;  // all of the above, in order
+    std::string trace;                   // the trace they were parsed from
 };
 
 // PutField, both launchers, SetWind and PutScore of the fall that `seed`
@@ -45,5 +46,8 @@ std::string match_keys();
 
 // What the clock reads during the match, and so the seed of its fields.
 constexpr long MATCH_TIME = 5;
+
+// The whole trace of that match, played through the headless harness.
+std::string match_trace();
 
 } // namespace bench

@@ -57,8 +57,9 @@
   };
   Module.skyhurlersTell = status;
 
-  var controls = document.createElement('p');
-  controls.id = 'match';
+  // The buttons join the page's own; the link box goes below them.
+  var controls = document.getElementById('buttons') || document.querySelector('main');
+  var linkPlace = document.getElementById('controls') || controls;
   function button(text) {
     var made = document.createElement('button');
     made.type = 'button';
@@ -76,7 +77,7 @@
   linkField.hidden = true;
   linkField.tabIndex = -1;
   linkField.setAttribute('aria-label', 'The link to this match');
-  controls.appendChild(linkField);
+  linkPlace.appendChild(linkField);
   var fileInput = document.createElement('input');
   fileInput.type = 'file';
   fileInput.accept = '.skym';
@@ -84,7 +85,6 @@
   controls.appendChild(fileInput);
   shareButton.disabled = true;
   saveButton.disabled = true;
-  document.querySelector('main').appendChild(controls);
 
   function backToGame() {
     document.getElementById('screen').focus();

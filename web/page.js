@@ -1,77 +1,222 @@
-// The page around the game: scales the canvas to the window, switches to full
-// screen, and says when the game is loading, has stopped or is over.
+// The page around the game: lays out the picture and the controls for any
+// window in either orientation, switches to full screen, mutes, offers a new
+// game when one is over, and says when the game is loading or has stopped.
 var Module = (function () {
   var canvas = document.getElementById('screen');
   var stage = document.getElementById('stage');
+  var side = document.getElementById('side');
+  var controls = document.getElementById('controls');
+  var help = document.getElementById('help');
+  var touchKeys = document.getElementById('touch-keys');
   var status = document.getElementById('status');
+  var muteButton = document.getElementById('mute');
   var fullscreenButton = document.getElementById('fullscreen');
+  var playAgainButton = document.getElementById('play-again');
+  var wasmFile = document.currentScript.getAttribute('data-wasm');
   var WIDTH = 640;
   var HEIGHT = 480;
+  var MARGIN = 8;
+  var GAP = 8;
+  // The narrowest side panel beside the picture, with and without touch keys.
+  var SIDE_MIN_TOUCH = 240;
+  var SIDE_MIN = 180;
+  // Touch keys: four rows, each key this tall at most and at least.
+  var KEY_ROWS = 4;
+  var KEY_GAP = 4;
+  var KEY_MIN = 40;
+  var KEY_MAX = 60;
+  // On a screen of small pixels (a phone's, two or more to a CSS pixel) a whole
+  // multiple is used while it keeps this share of the largest size and the
+  // browser can size it exactly (in 1/64 CSS pixels); otherwise the picture
+  // fills the space, as uneven columns there are too fine to see.
+  var WHOLE_MULTIPLE_SHARE = 0.75;
+  var SMALL_PIXELS = 2;
+  var LAYOUT_UNIT = 64;
 
-  // The largest whole multiple of 640 x 480 that fits, or a smaller size
-  // that fits when not even one does.
+  function exact(devicePixels, ratio) {
+    var units = (devicePixels / ratio) * LAYOUT_UNIT;
+    return Math.abs(units - Math.round(units)) < 1e-6;
+  }
+
+  // The picture's size in CSS pixels for a space, counted in device pixels so
+  // that every game pixel covers the same number of them.
+  function pictureSize(spaceWidth, spaceHeight, ratio) {
+    var largest = Math.max(0.1, Math.min(spaceWidth / WIDTH, spaceHeight / HEIGHT)) * ratio;
+    var whole = Math.floor(largest);
+    var keepWhole = ratio < SMALL_PIXELS ||
+      (whole / largest >= WHOLE_MULTIPLE_SHARE && exact(WIDTH * whole, ratio) && exact(HEIGHT * whole, ratio));
+    var scale = whole >= 1 && keepWhole ? whole : largest;
+    var deviceWidth = Math.max(1, Math.floor(WIDTH * scale));
+    var deviceHeight = Math.max(1, Math.floor(HEIGHT * scale));
+    return { width: deviceWidth / ratio, height: deviceHeight / ratio, scale: scale };
+  }
+
+  function keysHeight(width) {
+    var key = Math.min(KEY_MAX, Math.max(KEY_MIN, Math.round(width / 10 * 1.2)));
+    return KEY_ROWS * key + (KEY_ROWS - 1) * KEY_GAP;
+  }
+
+  // The height the side panel's controls and help need at a width.
+  function controlsHeight(width, withHelp) {
+    side.style.width = width + 'px';
+    return controls.offsetHeight + (withHelp ? help.offsetHeight + GAP : 0);
+  }
+
+  // The picture below or beside: each arrangement's boxes, in CSS pixels.
+  function below(viewWidth, viewHeight, ratio, touch) {
+    var sideWidth = viewWidth - 2 * MARGIN;
+    var keys = touch ? keysHeight(sideWidth) : 0;
+    var sideHeight = controlsHeight(sideWidth, !touch) + (touch ? GAP + keys : 0);
+    var picture = pictureSize(sideWidth, viewHeight - 2 * MARGIN - GAP - sideHeight, ratio);
+    var top = Math.max(MARGIN, (viewHeight - picture.height - GAP - sideHeight) / 2);
+    return {
+      picture: picture,
+      keys: keys,
+      stage: { left: (viewWidth - picture.width) / 2, top: top },
+      side: { left: MARGIN, top: top + picture.height + GAP, width: sideWidth, height: sideHeight },
+    };
+  }
+
+  function beside(viewWidth, viewHeight, ratio, touch) {
+    var least = touch ? SIDE_MIN_TOUCH : SIDE_MIN;
+    var picture = pictureSize(viewWidth - 2 * MARGIN - GAP - least, viewHeight - 2 * MARGIN, ratio);
+    var sideWidth = Math.min(touch ? 480 : 320, viewWidth - 2 * MARGIN - GAP - picture.width);
+    var needed = controlsHeight(sideWidth, !touch);
+    // On a short screen the keys take what height the controls leave.
+    var keys = touch ? Math.max(0, Math.min(keysHeight(sideWidth), viewHeight - 2 * MARGIN - needed - GAP)) : 0;
+    var sideHeight = needed + (touch ? GAP + keys : 0);
+    var left = Math.max(MARGIN, (viewWidth - picture.width - GAP - sideWidth) / 2);
+    return {
+      picture: picture,
+      keys: keys,
+      stage: { left: left, top: Math.max(MARGIN, (viewHeight - picture.height) / 2) },
+      side: {
+        left: left + picture.width + GAP,
+        top: Math.max(MARGIN, (viewHeight - sideHeight) / 2),
+        width: sideWidth,
+        height: sideHeight,
+      },
+    };
+  }
+
+  // The smallest whole number of CSS pixels that is also a whole number of
+  // device pixels (4 at 125 %, 2 at 150 %), or 1 when there is none.
+  function pixelStep(ratio) {
+    for (var step = 1; step <= 8; step++) {
+      if (Math.abs(step * ratio - Math.round(step * ratio)) < 1e-6) {
+        return step;
+      }
+    }
+    return 1;
+  }
+
+  function place(element, box, ratio) {
+    // On a step that is whole in both pixels, so the browser places the
+    // picture exactly and its pixel columns stay even.
+    var step = pixelStep(ratio);
+    element.style.left = Math.round(box.left / step) * step + 'px';
+    element.style.top = Math.round(box.top / step) * step + 'px';
+    if (box.width !== undefined) {
+      element.style.width = box.width + 'px';
+      element.style.height = box.height + 'px';
+    }
+  }
+
   function fit() {
-    var spaceWidth;
-    var spaceHeight;
-    if (document.fullscreenElement === stage) {
-      spaceWidth = stage.clientWidth;
-      spaceHeight = stage.clientHeight;
-    } else {
-      var below = document.getElementById('help').offsetHeight + status.offsetHeight + 28;
-      spaceWidth = document.documentElement.clientWidth - 16;
-      spaceHeight = window.innerHeight - below;
-    }
-    var scale = Math.min(spaceWidth / WIDTH, spaceHeight / HEIGHT);
-    if (scale >= 1) {
-      scale = Math.floor(scale);
-    }
-    scale = Math.max(scale, 0.1);
-    canvas.style.width = Math.floor(WIDTH * scale) + 'px';
-    canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
+    var viewWidth = document.documentElement.clientWidth;
+    var viewHeight = window.innerHeight;
+    var ratio = window.devicePixelRatio || 1;
+    var touch = !touchKeys.hidden;
+    help.hidden = touch;
+    var tall = below(viewWidth, viewHeight, ratio, touch);
+    var wide = beside(viewWidth, viewHeight, ratio, touch);
+    var chosen = wide.picture.scale > tall.picture.scale ? wide : tall;
+    document.body.className = chosen === wide ? 'beside' : 'below';
+    canvas.style.width = chosen.picture.width + 'px';
+    canvas.style.height = chosen.picture.height + 'px';
+    place(stage, chosen.stage, ratio);
+    place(side, chosen.side, ratio);
+    touchKeys.style.height = touch ? chosen.keys + 'px' : '';
+  }
+
+  // A change of display scale (a zoom, another screen) changes the device pixel size.
+  function watchPixelRatio() {
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function () {
+      fit();
+      watchPixelRatio();
+    }, { once: true });
   }
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function () {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function () {});
     }
     canvas.focus();
   }
 
+  function toggleMute() {
+    if (Module.skyhurlersToggleMute) {
+      Module.skyhurlersToggleMute();
+    }
+  }
+
+  function showStatus(text, kind) {
+    status.textContent = text;
+    status.className = kind || '';
+  }
+
   window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fit);
+  }
   document.addEventListener('fullscreenchange', fit);
+  if (window.ResizeObserver) {
+    new ResizeObserver(fit).observe(controls);
+  }
+  watchPixelRatio();
+  fullscreenButton.hidden = !document.fullscreenEnabled;
   fullscreenButton.addEventListener('click', toggleFullscreen);
+  muteButton.addEventListener('click', toggleMute);
+  playAgainButton.addEventListener('click', function () {
+    if (Module.skyhurlersPlayAgain && Module.skyhurlersPlayAgain()) {
+      playAgainButton.hidden = true;
+      showStatus('');
+      canvas.focus();
+    }
+  });
   window.addEventListener('keydown', function (event) {
     if (event.key === 'F11') {
       event.preventDefault();
       toggleFullscreen();
     }
   });
-  var over = false;
   window.addEventListener('skyhurlers-over', function () {
-    over = true;
-    status.textContent = 'The game is over. Reload the page to play again.';
-    status.className = 'over';
-    fit();
+    showStatus('The game is over.', 'over');
+    playAgainButton.hidden = false;
   });
   window.addEventListener('skyhurlers-mute', function (event) {
-    if (!over) {
-      status.textContent = event.detail.muted ? 'Sound off: F12 turns it back on.' : '';
-      fit();
-    }
+    var muted = event.detail.muted;
+    muteButton.textContent = muted ? 'Sound off' : 'Sound on';
+    muteButton.setAttribute('aria-pressed', String(muted));
   });
+  window.addEventListener('skyhurlers-touch-keys', fit);
   fit();
   canvas.focus();
 
   return {
     canvas: canvas,
+    locateFile: function (path, prefix) {
+      return path === 'skyhurlers.wasm' && wasmFile ? prefix + wasmFile : prefix + path;
+    },
     onRuntimeInitialized: function () {
-      status.textContent = '';
-      fit();
+      showStatus('');
     },
     onAbort: function (what) {
-      status.textContent = 'The game stopped: ' + what;
+      showStatus('The game stopped: ' + what);
     },
     printErr: function (text) {
       console.error(text);

@@ -60,7 +60,6 @@ void backend::handle(const SDL_Event &event) {
     const event_meaning meaning = interpret(event);
     for (const int code : meaning.keys) {
         keyboard_.push(code);
-        typed_ = true;
     }
     if (meaning.close) {
         closing_ = true;
@@ -101,15 +100,10 @@ void backend::handle_waiting_events() {
     end_note_if_due();
 }
 
+// Sleeps for the next event first: one already queued (a key typed since the
+// key source was polled) ends the sleep at once, so no key waits for another.
 void backend::idle(long until_ms) {
-    // A key that came with the waiting events is there now: sleeping on would
-    // leave it unread until some later event.
-    typed_ = false;
-    handle_waiting_events();
     stop_if_asked();
-    if (typed_) {
-        return;
-    }
     // A note in the title ends on time even while nothing else happens.
     if (note_until_ms_ >= 0 && (until_ms < 0 || note_until_ms_ < until_ms)) {
         until_ms = note_until_ms_;
@@ -121,6 +115,7 @@ void backend::idle(long until_ms) {
                         : SDL_WaitEventTimeout(&event, static_cast<int>(std::max(0L, left_ms)));
     if (got != 0) {
         handle(event);
+        handle_waiting_events();
     } else if (until_ms < 0) {
         SDL_Delay(10); // the event wait failed: try again, without spinning
     }

@@ -25,6 +25,9 @@ EM_JS(void, play_tone, (int hertz), { Module.skyhurlersTone(hertz); });
 
 EM_JS(void, signal_game_over, (), { Module.skyhurlersGameOver(); });
 
+// Suspends until the page asks for a new game.
+EM_ASYNC_JS(void, await_new_game_request, (), { await Module.skyhurlersAwaitNewGame(); });
+
 // A wait that ends this much after its deadline starts a new run of waits.
 constexpr double LATE_LIMIT_MS = 100;
 
@@ -73,5 +76,7 @@ void announce_game_over() {
     play_tone(0);
     signal_game_over();
 }
+
+void await_new_game() { await_new_game_request(); }
 
 } // namespace pc::web

@@ -36,4 +36,7 @@ class backend final : public pc::backend {
 // Silences the speaker and tells the page the game is over.
 void announce_game_over();
 
+// Returns when the page asks for another game (its "Play again" control).
+void await_new_game();
+
 } // namespace pc::web

@@ -1,6 +1,7 @@
 // The keyboard: each key press that types something the game knows is queued
 // in order until the game reads it. Keys without a character code (arrows,
 // function keys, modifiers) and shortcuts with Ctrl, Alt or Meta never reach it.
+// The page's touch keys press keys by the same names, so both give one code.
 (function () {
   var queue = [];
   var waiting = null;
@@ -56,6 +57,19 @@
       waiting = null;
       wakeUp();
     }
+  };
+
+  // A key pressed on the page's own keys, named as KeyboardEvent.key names it.
+  Module.skyhurlersPressKey = function (key) {
+    var code = codeFor({ key: key });
+    if (code !== null) {
+      Module.skyhurlersTypeKey(code);
+    }
+  };
+
+  // Keys typed after a game ended are not the next game's.
+  Module.skyhurlersForgetKeys = function () {
+    queue.length = 0;
   };
 
   Module.skyhurlersTakeKey = function () {

@@ -1,7 +1,8 @@
 // The PC speaker as Web Audio: one square-wave oscillator that runs all the
 // time, through a gentle low-pass filter, an envelope and the mute switch.
 // Browsers allow sound only after a gesture, so the audio starts on the first
-// key press or click; tones asked for before then are simply not heard.
+// key press, click or touch; tones asked for before then are simply not heard.
+// A phone suspends the audio in the background: it resumes on the way back.
 (function () {
   var RAMP_SECONDS = 0.003;
   var LEVEL = 0.12;
@@ -28,8 +29,8 @@
 
   function start() {
     if (context) {
-      if (context.state === 'suspended') {
-        context.resume();
+      if (context.state !== 'running') {
+        context.resume().catch(function () {});
       }
       return;
     }
@@ -58,6 +59,12 @@
     apply();
   }
 
+  function resumeIfVisible() {
+    if (context && document.visibilityState === 'visible' && context.state !== 'running') {
+      context.resume().catch(function () {});
+    }
+  }
+
   function toggleMute() {
     muted = !muted;
     if (mute) {
@@ -73,7 +80,14 @@
     }
     start();
   }, true);
-  window.addEventListener('pointerdown', start, true);
+  // A touch counts as a gesture only when it ends, so pointerup and touchend too.
+  ['pointerdown', 'pointerup', 'touchend'].forEach(function (type) {
+    window.addEventListener(type, start, true);
+  });
+  document.addEventListener('visibilitychange', resumeIfVisible);
+  window.addEventListener('pageshow', resumeIfVisible);
+
+  Module.skyhurlersToggleMute = toggleMute;
 
   // For the page's tests: the audio graph once it exists (output is the
   // speaker's signal before the mute switch) and a listener told of every tone

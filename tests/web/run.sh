@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the page and (unless given) the native harness, then runs the
-# browser tests in headless Chromium.
+# browser tests in headless Chromium: the keyboard, touch, layout and offline ones.
 # Usage: tests/web/run.sh [path/to/skyhurlers-headless]
 set -euo pipefail
 
@@ -27,4 +27,4 @@ tools/build-web.sh build/web-dist
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 SKYHURLERS_HEADLESS=$(realpath "$harness") SKYHURLERS_WEB_DIST=$(realpath build/web-dist) \
-    node --test tests/web/web.test.mjs tests/web/match.test.mjs
+    node --test tests/web/*.test.mjs

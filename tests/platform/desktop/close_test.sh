@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # Ending the game from each kind of wait: the window's close button (as a
-# window manager sends it), SIGTERM and SIGINT. Each time the game must be gone
-# within half a second, with status 0 and nothing on standard error.
+# window manager sends it), SIGTERM and SIGINT. Each time the game must end,
+# with status 0 and nothing on standard error. How fast it ends is a figure of
+# bench/run; here the bound only catches a game that hangs on, in every build
+# alike (a sanitizer build's leak check at exit takes a second or two).
 # Usage: close_test.sh SKYHURLERS RULES_FILE
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 
-# Half a second, as a player sees it. A sanitizer build also checks the whole
-# heap for leaks on its way out, which alone can take that long on a small
-# machine: there the bound only catches a game that hangs on.
-limit_ms=500
-if ldd "$game_binary" | grep -q libasan; then
-    limit_ms=2000
-fi
+hang_seconds=5
 
 setup='xnAda\rBob\r 10\r0\r0\r1\r '
 # name|keys|what to wait for|how to end
@@ -72,10 +68,9 @@ for entry in "${cases[@]}"; do
         asked=$(now_ms)
         kill -"$how" "$game_pid"
     fi
-    wait_for_end "$asked" 10
+    wait_for_end "$asked" "$hang_seconds"
     [ "$end_status" = 0 ] || fail "$name: status $end_status"
-    [ "$end_ms" -le "$limit_ms" ] || fail "$name: the game took $end_ms ms to end"
     [ ! -s "$work/run/stderr" ] || fail "$name: it wrote: $(cat "$work/run/stderr")"
     echo "ok: $name ($how): ended in $end_ms ms"
 done
-echo "PASS: the game ends at once from every kind of wait"
+echo "PASS: the game ends from every kind of wait"

@@ -2,6 +2,7 @@
 """Asks an X11 window to close, as a window manager's close button does: a
 WM_DELETE_WINDOW client message (xdotool's windowclose destroys the window
 instead). Prints the time it was sent, in milliseconds since the epoch.
+bench/desktop_measure.py imports `send_close` to time the game's closing.
 Usage: close_window.py WINDOW_ID"""
 import ctypes
 import sys
@@ -25,8 +26,9 @@ class Event(ctypes.Union):
     _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def main():
-    window = int(sys.argv[1], 0)
+def send_close(window, display_name=None):
+    """Sends the close request to `window` on the display named (default
+    $DISPLAY); returns when the X server had it, on the time.monotonic() clock."""
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -34,11 +36,11 @@ def main():
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
+    display = x11.XOpenDisplay(display_name.encode() if display_name else None)
     if not display:
-        sys.exit("close_window.py: cannot open the display")
+        raise OSError("close_window.py: cannot open the display")
     event = Event()
     event.client.type = 33  # ClientMessage
     event.client.window = window
@@ -47,9 +49,19 @@ def main():
     event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.client.data[1] = 0  # CurrentTime
     x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    print(time.time_ns() // 1000000)
+    x11.XSync(display, 0)
+    sent = time.monotonic()
     x11.XCloseDisplay(display)
+    return sent
 
 
-main()
+def main():
+    try:
+        send_close(int(sys.argv[1], 0))
+    except OSError as error:
+        sys.exit(str(error))
+    print(time.time_ns() // 1000000)
+
+
+if __name__ == "__main__":
+    main()

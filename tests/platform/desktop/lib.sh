@@ -119,12 +119,13 @@ close_window() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Waits for the game to end; sets end_status and end_ms, the milliseconds since $1.
+# Waits for the game to end, at most $2 seconds from the moment $1 (as now_ms
+# gives it); sets end_status and end_ms, the milliseconds since $1.
 wait_for_end() {
     local since=$1 seconds=${2:-10}
-    local deadline=$((SECONDS + seconds))
     while game_running; do
-        [ $SECONDS -lt $deadline ] || fail "the game still runs after $seconds s"
+        [ $(($(now_ms) - since)) -lt $((seconds * 1000)) ] ||
+            fail "the game still runs $seconds s on"
         sleep 0.002
     done
     end_ms=$(($(now_ms) - since))

@@ -1,0 +1,143 @@
+// The page's layout on screens from a small phone to 4K, at whole and uneven
+// display scales: the picture and the controls inside the window and apart,
+// the picture at 4:3 and, where it is a whole multiple, every game pixel the
+// same number of screen pixels; nothing moves when the status line changes,
+// and every file the page asks for is there.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { PALETTE } from './harness.mjs';
+import { launchChromium, openGame, readCanvas } from './page.mjs';
+import { decodePng } from './png.mjs';
+import { serve } from './server.mjs';
+
+const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve(distFolder);
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// name, CSS viewport, device pixels per CSS pixel, touch, the scale expected
+// in device pixels per game pixel (null: as large as fits, not whole).
+const SCREENS = [
+  ['small phone', 360, 640, 2, true, 1],
+  ['small phone on its side', 640, 360, 2, true, 1],
+  ['smallest phone on its side', 568, 320, 2, true, null],
+  ['phone', 390, 844, 3, true, null],
+  ['phone on its side', 844, 390, 3, true, null],
+  ['tablet', 1024, 768, 1, true, 1],
+  ['tablet upright', 768, 1024, 1, true, 1],
+  ['desktop at 125 %', 1536, 960, 1.25, false, 2],
+  ['desktop at 150 %', 1280, 1000, 1.5, false, 2],
+  ['4K', 3840, 2160, 1, false, 4],
+  ['4K at 200 %', 1920, 1080, 2, false, 4],
+];
+
+function nextFrame(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+function boxes(page) {
+  return page.evaluate(() => {
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    return {
+      picture: box('screen'),
+      side: box('side'),
+      keys: box('touch-keys'),
+      buttons: box('buttons'),
+      width: window.innerWidth,
+      height: window.innerHeight,
+      scrollWidth: document.documentElement.scrollWidth,
+      scrollHeight: document.documentElement.scrollHeight,
+      keysShown: !document.getElementById('touch-keys').hidden,
+    };
+  });
+}
+
+// The screenshot's pixels over the picture, each against the game pixel it shows.
+function assertEvenPixels(png, picture, ratio, scale, canvasText, what) {
+  const left = Math.round(picture.left * ratio);
+  const top = Math.round(picture.top * ratio);
+  const lookup = new Map(PALETTE.map((colour, index) => [colour, index.toString(16)]));
+  let wrong = 0;
+  let firstWrong = null;
+  for (let y = 0; y < 480 * scale; y++) {
+    for (let x = 0; x < 640 * scale; x++) {
+      const at = ((top + y) * png.width + left + x) * 3;
+      const shown = lookup.get((png.rgb[at] << 16) | (png.rgb[at + 1] << 8) | png.rgb[at + 2]);
+      const drawn = canvasText[Math.floor(y / scale) * 640 + Math.floor(x / scale)];
+      if (shown !== drawn) {
+        wrong++;
+        firstWrong = firstWrong ?? { x, y, shown, drawn };
+      }
+    }
+  }
+  assert.equal(wrong, 0, `${what}: ${wrong} screen pixels off their game pixel, first ${JSON.stringify(firstWrong)}`);
+}
+
+for (const [name, width, height, ratio, touch, wholeScale] of SCREENS) {
+  test(`the page fits a ${name} (${width} x ${height} at ${ratio}x)`, async (t) => {
+    const missing = [];
+    const { page } = await openGame(t, browser, server.url, {
+      viewport: { width, height },
+      deviceScaleFactor: ratio,
+      isMobile: touch,
+      hasTouch: touch,
+    });
+    page.on('response', (response) => response.status() >= 400 && missing.push(response.url()));
+    await page.reload();
+    await page.waitForFunction(() => window.skyhurlersStats?.keyWaits >= 1);
+    await nextFrame(page);
+    const layout = await boxes(page);
+    assert.equal(layout.keysShown, touch, 'touch keys on touch screens only');
+    for (const part of ['picture', 'side', 'buttons', ...(touch ? ['keys'] : [])]) {
+      const box = layout[part];
+      assert.ok(
+        box.left >= 0 && box.top >= 0 && box.right <= width + 0.01 && box.bottom <= height + 0.01,
+        `the ${part} inside the window: ${JSON.stringify(box)}`,
+      );
+    }
+    const { picture, side } = layout;
+    assert.ok(side.left >= picture.right || side.top >= picture.bottom, 'the controls beside or below the picture');
+    assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, 'the picture at 4:3');
+    assert.ok(layout.scrollWidth <= width && layout.scrollHeight <= height, 'no scrolling');
+    const deviceWidth = picture.width * ratio;
+    if (wholeScale === null) {
+      const filled = Math.max(picture.width / (width - 16), picture.height / (height - 16));
+      assert.ok(filled > 0.6, `the picture fills the space it has: ${picture.width} x ${picture.height}`);
+    } else {
+      assert.ok(Math.abs(deviceWidth - 640 * wholeScale) < 0.05, `${wholeScale} device pixels a game pixel, not ${deviceWidth / 640}`);
+      assertEvenPixels(decodePng(await page.screenshot()), picture, ratio, wholeScale, await readCanvas(page), name);
+    }
+    t.diagnostic(`picture ${picture.width.toFixed(1)} x ${picture.height.toFixed(1)} CSS pixels, ${(deviceWidth / 640).toFixed(2)} device pixels a game pixel`);
+    assert.deepEqual(missing, [], 'every file the page asked for was there');
+  });
+}
+
+test('the picture keeps its place when the status line and the end controls appear', async (t) => {
+  const { page } = await openGame(t, browser, server.url, { viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await nextFrame(page);
+  const before = (await boxes(page)).picture;
+  await page.evaluate(() => {
+    window.dispatchEvent(new CustomEvent('skyhurlers-mute', { detail: { muted: true } }));
+    window.dispatchEvent(new Event('skyhurlers-over'));
+  });
+  await nextFrame(page);
+  assert.match(await page.textContent('#status'), /game is over/);
+  assert.equal(await page.locator('#play-again').isVisible(), true);
+  assert.deepEqual((await boxes(page)).picture, before);
+});

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Stamps a built page folder with its build: every file the page loads gets
+its content hash in its address (so it can be cached for good), the service
+worker gets the build's name and the list of files with their SHA-256, the
+manifest lists the icons there are, favicon.ico is made from the smallest
+icon, and each file gets gzip and (if the brotli tool is there) brotli copies
+for the server to send as they are.
+A stamped folder can be stamped again after a file changed.
+Usage: tools/stamp-web.py DIST"""
+import gzip
+import hashlib
+import json
+import re
+import shutil
+import struct
+import subprocess
+import sys
+from pathlib import Path
+
+# Loaded by the page under an address with its hash: cached for good.
+VERSIONED = ["style.css", "page.js", "touch-keys.js", "offline.js", "skyhurlers.js",
+             "skyhurlers.wasm", "skyhurlers.data"]
+COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
+                       ".txt"}
+ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")
+
+
+def sha256(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def icons(dist):
+    found = []
+    for path in dist.iterdir():
+        match = ICON_NAME.match(path.name)
+        if match:
+            found.append((int(match.group(1)), path))
+    return sorted(found)
+
+
+def write_favicon(dist, found):
+    """An ICO file holding the smallest icon's PNG as it is."""
+    if not found:
+        return
+    size, path = found[0]
+    png = path.read_bytes()
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(png), 6 + 16)
+    (dist / "favicon.ico").write_bytes(header + entry + png)
+
+
+def write_manifest(dist, found):
+    path = dist / "manifest.webmanifest"
+    manifest = json.loads(path.read_text())
+    manifest["icons"] = [{"src": p.name, "sizes": f"{size}x{size}", "type": "image/png",
+                          "purpose": "any"} for size, p in found]
+    path.write_text(json.dumps(manifest, indent=2) + "\n")
+
+
+def stamp(dist):
+    found = icons(dist)
+    write_favicon(dist, found)
+    write_manifest(dist, found)
+    index = dist / "index.html"
+    page = index.read_text()
+    files = []
+    for name in VERSIONED:
+        path = dist / name
+        if not path.exists():
+            continue
+        digest = sha256(path)
+        address = f"{name}?v={digest[:16]}"
+        page = re.sub(r'"%s(\?v=[0-9a-f]{16})?"' % re.escape(name), f'"{address}"', page)
+        files.append({"url": address, "sha256": digest})
+    plain = ["manifest.webmanifest", "favicon.ico"] + [p.name for _, p in found]
+    for name in plain:
+        if (dist / name).exists():
+            files.append({"url": name, "sha256": sha256(dist / name)})
+    unstamped = re.sub(r'<meta name="build" content="[^"]*">', "", page)
+    build = hashlib.sha256((unstamped + json.dumps(files)).encode()).hexdigest()[:16]
+    page = re.sub(r'<meta name="build" content="[^"]*">', f'<meta name="build" content="{build}">', page)
+    index.write_text(page)
+    files.insert(0, {"url": "index.html", "sha256": sha256(index)})
+
+    worker = dist / "sw.js"
+    text = worker.read_text()
+    text = re.sub(r"var BUILD = '[^']*';", f"var BUILD = '{build}';", text)
+    text = re.sub(r"var FILES = \[.*\];", lambda _: "var FILES = " + json.dumps(files) + ";", text)
+    worker.write_text(text)
+    return build
+
+
+def compress(dist):
+    brotli = shutil.which("brotli")
+    for path in sorted(dist.iterdir()):
+        if path.suffix not in COMPRESSED_SUFFIXES or not path.is_file():
+            continue
+        data = path.read_bytes()
+        Path(f"{path}.gz").write_bytes(gzip.compress(data, compresslevel=9, mtime=0))
+        if brotli:
+            subprocess.run([brotli, "-f", "-q", "11", "-o", f"{path}.br", str(path)], check=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.splitlines()[-1], file=sys.stderr)
+        return 2
+    dist = Path(sys.argv[1])
+    for stale in list(dist.glob("*.gz")) + list(dist.glob("*.br")):
+        stale.unlink()
+    build = stamp(dist)
+    compress(dist)
+    print(f"build {build}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,72 @@
+// The offline copy: registers the service worker that keeps this build's
+// files. When a newer build has been fetched it takes over at once if no key
+// has been pressed yet, and otherwise when the player asks (the Update button).
+(function () {
+  var updateButton = document.getElementById('update');
+  var build = document.querySelector('meta[name="build"]').getAttribute('content');
+  window.skyhurlersBuild = build;
+  if (!('serviceWorker' in navigator) || build === 'dev') {
+    return;
+  }
+  var container = navigator.serviceWorker;
+  var hadController = !!container.controller;
+  var asked = false;
+
+  function untouched() {
+    var stats = window.skyhurlersStats;
+    return !stats || (stats.keyWaits <= 1 && stats.games === 1);
+  }
+
+  function takeOver(worker) {
+    asked = true;
+    worker.postMessage('take-over');
+  }
+
+  function offer(worker) {
+    if (untouched()) {
+      takeOver(worker);
+      return;
+    }
+    updateButton.hidden = false;
+    updateButton.onclick = function () {
+      takeOver(worker);
+    };
+  }
+
+  function track(worker) {
+    if (!worker || !hadController) {
+      return;
+    }
+    if (worker.state === 'installed') {
+      offer(worker);
+      return;
+    }
+    worker.addEventListener('statechange', function () {
+      if (worker.state === 'installed') {
+        offer(worker);
+      }
+    });
+  }
+
+  function watch(registration) {
+    track(registration.waiting || registration.installing);
+    registration.addEventListener('updatefound', function () {
+      track(registration.installing);
+    });
+  }
+
+  // The new build's page, script and program load together after a take-over;
+  // another window's take-over leaves a game in this one running as it is.
+  container.addEventListener('controllerchange', function () {
+    if (hadController && (asked || untouched())) {
+      window.location.reload();
+    }
+    hadController = true;
+  });
+
+  window.addEventListener('load', function () {
+    container.register('sw.js').then(watch).catch(function (error) {
+      console.warn('no offline copy: ' + error.message);
+    });
+  });
+})();

@@ -1,0 +1,75 @@
+// The service worker: keeps one build's files in one cache, checked against
+// the build's own hashes so a cache never mixes two builds, answers from it
+// first, and drops older builds' caches when it takes over. The build writes
+// BUILD and FILES.
+var BUILD = 'dev';
+var FILES = [];
+var CACHE = 'skyhurlers-' + BUILD;
+var PREFIX = 'skyhurlers-';
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), function (byte) {
+    return byte.toString(16).padStart(2, '0');
+  }).join('');
+}
+
+// Fetches a file (the HTTP cache only after the server confirmed it) and
+// keeps it only if it is this build's.
+function keep(cache, file) {
+  return fetch(file.url, { cache: 'no-cache' }).then(function (response) {
+    if (!response.ok) {
+      throw new Error(file.url + ': ' + response.status);
+    }
+    return response.clone().arrayBuffer().then(function (body) {
+      return crypto.subtle.digest('SHA-256', body);
+    }).then(function (digest) {
+      if (hex(digest) !== file.sha256) {
+        throw new Error(file.url + ' is not from build ' + BUILD);
+      }
+      return cache.put(file.url, response);
+    });
+  });
+}
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(CACHE).then(function (cache) {
+    return Promise.all(FILES.map(function (file) {
+      return keep(cache, file);
+    }));
+  }).catch(function (error) {
+    return caches.delete(CACHE).then(function () {
+      throw error;
+    });
+  }));
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (name) {
+      return name.indexOf(PREFIX) === 0 && name !== CACHE;
+    }).map(function (name) {
+      return caches.delete(name);
+    }));
+  }).then(function () {
+    return self.clients.claim();
+  }));
+});
+
+self.addEventListener('message', function (event) {
+  if (event.data === 'take-over') {
+    self.skipWaiting();
+  }
+});
+
+self.addEventListener('fetch', function (event) {
+  var request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
+    return;
+  }
+  var key = request.mode === 'navigate' ? 'index.html' : request;
+  event.respondWith(caches.open(CACHE).then(function (cache) {
+    return cache.match(key);
+  }).then(function (kept) {
+    return kept || fetch(request);
+  }));
+});

@@ -1,0 +1,108 @@
+// The keys on the page for touch screens: digits, letters, space, ENTER and
+// BACKSPACE. A touch presses its key once, by the name the physical key has,
+// however long it is held; a touch on the picture is ENTER, which every
+// "press a key" wait and the pager take, and an editor only as its own ENTER.
+(function () {
+  var panel = document.getElementById('touch-keys');
+  var stage = document.getElementById('stage');
+  var ROWS = [
+    ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'],
+    ['q', 'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p'],
+    ['a', 's', 'd', 'f', 'g', 'h', 'j', 'k', 'l', 'Backspace'],
+    ['Shift', 'z', 'x', 'c', 'v', 'b', 'n', 'm', ' ', 'Enter'],
+  ];
+  var LABELS = { Backspace: '\u232b', Shift: '\u21e7', ' ': '\u2423', Enter: '\u23ce' };
+  var NAMES = { Backspace: 'Backspace', Shift: 'Shift', ' ': 'Space', Enter: 'Enter' };
+  var shifted = false;
+  var letterButtons = [];
+
+  function press(key) {
+    if (Module.skyhurlersPressKey) {
+      Module.skyhurlersPressKey(key);
+    }
+  }
+
+  function setShift(on) {
+    shifted = on;
+    panel.classList.toggle('shifted', on);
+    letterButtons.forEach(function (button) {
+      var key = button.getAttribute('data-key');
+      button.textContent = on ? key.toUpperCase() : key;
+    });
+  }
+
+  ROWS.forEach(function (row) {
+    row.forEach(function (key) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.setAttribute('data-key', key);
+      button.setAttribute('aria-label', NAMES[key] || key);
+      button.textContent = LABELS[key] || key;
+      if (key.length > 1 || key === ' ') {
+        button.className = 'named';
+      }
+      if (/^[a-z]$/.test(key)) {
+        letterButtons.push(button);
+      }
+      panel.appendChild(button);
+    });
+  });
+
+  // One key per touch, on the way down; holding it repeats nothing.
+  panel.addEventListener('pointerdown', function (event) {
+    var button = event.target.closest('button');
+    event.preventDefault();
+    if (!button) {
+      return;
+    }
+    var key = button.getAttribute('data-key');
+    button.classList.add('down');
+    if (key === 'Shift') {
+      setShift(!shifted);
+      return;
+    }
+    var letter = /^[a-z]$/.test(key);
+    press(letter && shifted ? key.toUpperCase() : key);
+    if (letter && shifted) {
+      setShift(false);
+    }
+  });
+  ['pointerup', 'pointercancel'].forEach(function (type) {
+    window.addEventListener(type, function () {
+      panel.querySelectorAll('.down').forEach(function (button) {
+        button.classList.remove('down');
+      });
+    });
+  });
+  panel.addEventListener('contextmenu', function (event) {
+    event.preventDefault();
+  });
+
+  stage.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'mouse') {
+      return;
+    }
+    event.preventDefault();
+    press('Enter');
+  });
+  stage.addEventListener('contextmenu', function (event) {
+    event.preventDefault();
+  });
+
+  function show() {
+    if (panel.hidden) {
+      panel.hidden = false;
+      window.dispatchEvent(new Event('skyhurlers-touch-keys'));
+    }
+  }
+
+  if (window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) {
+    show();
+  }
+  window.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch') {
+      show();
+    }
+  }, true);
+})();
