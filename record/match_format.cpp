@@ -44,17 +44,23 @@ class field_reader {
     explicit field_reader(std::string_view bytes) : bytes_(bytes) {}
 
     bool varint(const char *field, std::uint64_t &value) {
+        return varint(value, [field] { return std::string(field); });
+    }
+
+    // `field` names the field, made only when it is needed for a fault.
+    template <typename name>
+    bool varint(std::uint64_t &value, const name &field) {
         const std::size_t start = pos_;
         switch (get_varint(bytes_, pos_, value)) {
         case varint_read::ok:
             return true;
         case varint_read::truncated:
-            return fail(std::string("the file ends inside ") + field);
+            return fail("the file ends inside " + field());
         case varint_read::malformed:
             break;
         }
         pos_ = start;
-        return fail(std::string("malformed number in ") + field);
+        return fail("malformed number in " + field());
     }
 
     bool fail(std::string reason) {
@@ -127,17 +133,19 @@ bool read_keys(field_reader &in, match &played) {
     played.keys.reserve(count);
     std::int64_t at_ms = 0;
     for (std::uint64_t index = 1; index <= count; ++index) {
-        const std::string which = "key " + std::to_string(index) + " of " + std::to_string(count);
+        const auto which = [index, count] {
+            return "key " + std::to_string(index) + " of " + std::to_string(count);
+        };
         std::uint64_t code = 0;
         std::uint64_t gap = 0;
-        if (!in.varint(which.c_str(), code) || !in.varint(which.c_str(), gap)) {
+        if (!in.varint(code, which) || !in.varint(gap, which)) {
             return false;
         }
         if (code > 255) {
-            return in.fail(which + " has code " + std::to_string(code) + " (0 to 255)");
+            return in.fail(which() + " has code " + std::to_string(code) + " (0 to 255)");
         }
         if (gap > static_cast<std::uint64_t>(MAX_KEY_GAP_MS)) {
-            return in.fail(which + " comes " + std::to_string(gap) +
+            return in.fail(which() + " comes " + std::to_string(gap) +
                            " ms after the one before (at most a day)");
         }
         at_ms += static_cast<std::int64_t>(gap);

@@ -1,7 +1,8 @@
 // Matches on the page: "Share this match" gives a link that holds the match in
-// its fragment (#match= and the match file in base64url), "Save match" saves
-// the file, "Open match" plays a saved one; a page opened with such a link
-// plays that match at its own pace. The game hands over its match as it grows.
+// its fragment (#match= and the match file in base64url, or #match=z. and the
+// file deflated when that is shorter), "Save match" saves the file, "Open
+// match" plays a saved one; a page opened with such a link plays that match at
+// its own pace. The game hands over its match as it grows.
 (function () {
   var MAX_BYTES = 1 << 20;
   var current = null; // the latest match file the game handed over
@@ -36,18 +37,61 @@
     shown.textContent = line;
   }
 
-  function linkFor(bytes) {
-    return location.href.split('#')[0] + '#match=' + toBase64Url(bytes);
+  // The bytes through a (de)compression stream; inflating stops past MAX_BYTES.
+  function transform(bytes, stream) {
+    var reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+    var chunks = [];
+    var total = 0;
+    function next() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var out = new Uint8Array(total);
+          var at = 0;
+          chunks.forEach(function (chunk) { out.set(chunk, at); at += chunk.length; });
+          return out;
+        }
+        total += step.value.length;
+        if (total > MAX_BYTES) {
+          reader.cancel();
+          throw new Error('too large');
+        }
+        chunks.push(step.value);
+        return next();
+      });
+    }
+    return next();
   }
 
-  // A match in the link: the game plays it instead of the keyboard.
-  var fragment = /^#match=(.*)$/.exec(location.hash);
+  // The link to a match: deflated when that makes it shorter.
+  function linkFor(bytes) {
+    var base = location.href.split('#')[0] + '#match=';
+    var plain = base + toBase64Url(bytes);
+    if (typeof CompressionStream === 'undefined') {
+      return Promise.resolve(plain);
+    }
+    return transform(bytes, new CompressionStream('deflate-raw')).then(function (packed) {
+      var deflated = base + 'z.' + toBase64Url(packed);
+      return deflated.length < plain.length ? deflated : plain;
+    }, function () { return plain; });
+  }
+
+  // A match in the link: the game plays it instead of the keyboard, once it
+  // is ready (inflating takes a moment; the game waits for it). What cannot be
+  // decoded goes to the game as text, which refuses it with its reason like
+  // any other damaged match.
+  var fragment = /^#match=(z\.)?(.*)$/.exec(location.hash);
   if (fragment) {
-    // Text that is not base64url goes to the game as it is, which refuses it
-    // with its reason like any other damaged match.
-    var bytes = fromBase64Url(fragment[1]);
-    Module.skyhurlersMatchToPlay = bytes !== null && bytes.length > 0 ? bytes
-        : new TextEncoder().encode(fragment[1].slice(0, 64) || 'empty');
+    var undecodable = new TextEncoder().encode(fragment[2].slice(0, 64) || 'empty');
+    var bytes = fromBase64Url(fragment[2]);
+    var ready = bytes === null || bytes.length === 0 ? Promise.resolve(undecodable)
+        : !fragment[1] ? Promise.resolve(bytes)
+        : typeof DecompressionStream === 'undefined' ? Promise.resolve(undecodable)
+        : transform(bytes, new DecompressionStream('deflate-raw')).catch(function () {
+          return undecodable;
+        });
+    Module.skyhurlersMatchReady = ready.then(function (match) {
+      Module.skyhurlersMatchToPlay = match;
+    });
   }
 
   Module.skyhurlersOfferMatch = function (bytes) {
@@ -94,13 +138,15 @@
     if (!current) {
       return;
     }
-    linkField.value = linkFor(current);
-    linkField.hidden = false;
-    if (navigator.clipboard) {
-      navigator.clipboard.writeText(linkField.value).then(
-        function () { status('The link to this match is copied.'); },
-        function () { status('Copy the link to this match from the box.'); });
-    }
+    linkFor(current).then(function (link) {
+      linkField.value = link;
+      linkField.hidden = false;
+      status('Copy the link to this match from the box.');
+      if (navigator.clipboard) {
+        navigator.clipboard.writeText(link).then(
+          function () { status('The link to this match is copied.'); }, function () {});
+      }
+    });
     backToGame();
   });
 
@@ -129,8 +175,10 @@
       return;
     }
     file.arrayBuffer().then(function (buffer) {
+      return linkFor(new Uint8Array(buffer));
+    }).then(function (link) {
       // The page starts again from the link, which plays the match.
-      location.href = linkFor(new Uint8Array(buffer));
+      location.href = link;
       location.reload();
     });
   });

@@ -7,6 +7,13 @@
 
 namespace {
 
+// Waits for the page to have its match ready (a link's match may need inflating).
+EM_ASYNC_JS(void, await_page_match, (), {
+    if (Module.skyhurlersMatchReady) {
+        await Module.skyhurlersMatchReady;
+    }
+});
+
 EM_JS(int, page_match_length, (), {
     var bytes = Module.skyhurlersMatchToPlay;
     return bytes instanceof Uint8Array ? bytes.length : 0;
@@ -32,6 +39,7 @@ EM_JS(void, show_line, (const char *line), {
 namespace pc::web {
 
 std::string match_from_page() {
+    await_page_match();
     const int length = page_match_length();
     if (length <= 0) {
         return {};

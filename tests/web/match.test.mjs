@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
+import { deflateRawSync, inflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { PALETTE, screenText } from './harness.mjs';
 import { decodePng } from './png.mjs';
@@ -93,10 +94,13 @@ test('a shared link plays the match again to the picture the harness ends on', a
   }
   await waitForKeyWait(page, keys.length + 1);
   await page.click('text=Share this match');
+  await page.waitForSelector('#match-link:not([hidden])');
   const link = await page.inputValue('#match-link');
-  const fragment = /#match=([A-Za-z0-9_-]+)$/.exec(link);
+  const fragment = /#match=(z\.)?([A-Za-z0-9_-]+)$/.exec(link);
   assert.ok(fragment, `the link holds the match: ${link}`);
-  const bytes = Buffer.from(fragment[1], 'base64url');
+  const inLink = Buffer.from(fragment[2], 'base64url');
+  const bytes = fragment[1] ? inflateRawSync(inLink) : inLink;
+  assert.ok(!fragment[1] || inLink.length < bytes.length, 'deflated only when that is shorter');
   t.diagnostic(`a one-fall match in a link of ${link.length} characters (${bytes.length} bytes)`);
   assert.equal(bytes.subarray(0, 4).toString('latin1'), 'SKYM');
 
@@ -116,10 +120,43 @@ test('a shared link plays the match again to the picture the harness ends on', a
   assert.match(await friend.textContent('#status'), /played to its end/);
 });
 
-test('a damaged link is refused in the status line and the game starts as usual', async (t) => {
-  const page = await openPage(t, `${server.url}#match=U0tZTQEDMS4wAA`);
-  await waitForKeyWait(page, 1);
-  assert.match(await page.textContent('#status'), /cannot be played: .*ends inside/);
-  await page.keyboard.press('x');
-  await waitForKeyWait(page, 2);
+// The bytes a "Share this match" link holds.
+async function sharedBytes(page) {
+  await page.click('text=Share this match');
+  await page.waitForSelector('#match-link:not([hidden])');
+  const fragment = /#match=(z\.)?([A-Za-z0-9_-]+)$/.exec(await page.inputValue('#match-link'));
+  assert.ok(fragment, 'the link holds a match');
+  const inLink = Buffer.from(fragment[2], 'base64url');
+  return fragment[1] ? inflateRawSync(inLink) : inLink;
+}
+
+test('a deflated link of a match the harness recorded plays to the harness\'s last picture', async (t) => {
+  const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-match-'));
+  let bytes;
+  try {
+    execFileSync(headless, ['--time', '77', '--keys', 'xnAda\rBob\r 99\r0\r0\r2\r 0\r0\r  0\r0\r ',
+      '--key-gap', '30', '--record', join(folder, 'm.skym')], { cwd: repoRoot });
+    bytes = readFileSync(join(folder, 'm.skym'));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  const expected = harnessPlays(bytes);
+  const page = await openPage(t, `${server.url}#match=z.${deflateRawSync(bytes).toString('base64url')}`);
+  await waitForKeyWait(page, expected.waits);
+  await page.waitForFunction(() => /played to its end/.test(document.getElementById('status').textContent));
+  assert.ok((await readCanvas(page)) === expected.screen, 'the same last picture as the harness');
+  assert.deepEqual(await sharedBytes(page), bytes, 'sharing it again gives the same match');
 });
+
+// A match file cut short, the same deflated, and a deflated stream that is
+// not one: each refused with the reader's reason, then the game as usual.
+for (const [fragment, reason] of [['U0tZTQEDMS4wAA', /ends inside/], ['z.C_aO9GVkNtQzYAAA', /ends inside/],
+  ['z.AAAA', /not a match file/]]) {
+  test(`a damaged link (#match=${fragment}) is refused in the status line`, async (t) => {
+    const page = await openPage(t, `${server.url}#match=${fragment}`);
+    await waitForKeyWait(page, 1);
+    assert.match(await page.textContent('#status'), new RegExp('cannot be played: .*' + reason.source));
+    await page.keyboard.press('x');
+    await waitForKeyWait(page, 2);
+  });
+}
