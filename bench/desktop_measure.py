@@ -75,7 +75,9 @@ class Game:
         self.records = Records(os.path.join(work, records))
         if os.path.exists(self.records.path):
             os.remove(self.records.path)
+        # The matches it keeps go to the scratch folder, never the user's.
         env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
+                   XDG_STATE_HOME=work,
                    SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary], cwd=work, env=env,
@@ -288,7 +290,8 @@ def playback_ms(binary, harness, work, display):
     match = os.path.join(work, "match.skym")
     subprocess.run([harness, "--time", "5", "--keys", MATCH_KEYS, "--key-gap", "200",
                     "--record", match], cwd=work, check=True, capture_output=True)
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    env = dict(os.environ, DISPLAY=display, XDG_STATE_HOME=work,
+               SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
     started = time.monotonic()
     process = subprocess.Popen([binary, "--play", match, "--speed", "max"], cwd=work, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
