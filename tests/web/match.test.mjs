@@ -1,8 +1,9 @@
 // Matches in the browser, in headless Chromium served on 127.0.0.1: the link
 // that "Share this match" gives plays the same match on a fresh page to the
-// picture the native harness ends on when it plays the same file, "Save match"
-// saves those bytes, and a damaged link is refused in the status line while
-// the game starts as usual.
+// picture the native harness ends on when it plays the same file, so do a
+// deflated link and a file given to "Open match", "Save match" saves those
+// bytes, and a damaged link is refused in the status line while the game
+// starts as usual.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -130,16 +131,33 @@ async function sharedBytes(page) {
   return fragment[1] ? inflateRawSync(inLink) : inLink;
 }
 
-test('a deflated link of a match the harness recorded plays to the harness\'s last picture', async (t) => {
+// A two-fall match recorded by the harness, a key every 30 ms.
+function harnessRecords() {
   const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-match-'));
-  let bytes;
   try {
     execFileSync(headless, ['--time', '77', '--keys', 'xnAda\rBob\r 99\r0\r0\r2\r 0\r0\r  0\r0\r ',
       '--key-gap', '30', '--record', join(folder, 'm.skym')], { cwd: repoRoot });
-    bytes = readFileSync(join(folder, 'm.skym'));
+    return readFileSync(join(folder, 'm.skym'));
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+test('"Open match" plays a saved file to the harness\'s last picture', async (t) => {
+  const bytes = harnessRecords();
+  const expected = harnessPlays(bytes);
+  const page = await openPage(t, server.url);
+  await waitForKeyWait(page, 1);
+  await page.setInputFiles('input[type=file]', { name: 'm.skym', mimeType: 'application/octet-stream', buffer: bytes });
+  await page.waitForFunction(() => /played to its end/.test(document.getElementById('status').textContent),
+    null, { timeout: 30000 });
+  assert.match(page.url(), /#match=/);
+  assert.equal(await page.evaluate(() => window.skyhurlersStats.keyWaits), expected.waits);
+  assert.ok((await readCanvas(page)) === expected.screen, 'the same last picture as the harness');
+});
+
+test('a deflated link of a match the harness recorded plays to the harness\'s last picture', async (t) => {
+  const bytes = harnessRecords();
   const expected = harnessPlays(bytes);
   const page = await openPage(t, `${server.url}#match=z.${deflateRawSync(bytes).toString('base64url')}`);
   await waitForKeyWait(page, expected.waits);
