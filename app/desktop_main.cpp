@@ -43,7 +43,8 @@ void take_screenshot(pc::desktop::backend &window) {
     }
 }
 
-// Keeps the last picture of a playback that ran to its end until ESC or a close.
+// Keeps the last picture of a playback that was not stopped until ESC or a close
+// (after a close or a signal it ends at once).
 void hold_last_picture(pc::desktop::backend &window, app::desktop_session &session) {
     session.flush();
     window.show_note("the match is over: ESC or close the window", 1000L * 60 * 60 * 24);
@@ -121,7 +122,7 @@ int main(int argc, char **argv) {
     });
 
     pc::run(session, [] { GameMain(); });
-    if (playing && playing->ended() && !session.stopped()) {
+    if (playing && !session.stopped()) {
         hold_last_picture(window, session);
     }
     if (!playing && !recorder.keys().empty()) {

@@ -2,8 +2,9 @@
 # Matches and pictures in the real window: F10 saves the picture the harness
 # draws at that moment, in the pictures folder; a match kept with --record and
 # played with --play (raced with F7) ends on the picture the harness ends on
-# when it plays the same file; every match is kept among the last ten in the
-# state folder; a damaged file or one from another version is refused.
+# when it plays the same file, and a close stops a playback; every match is
+# kept among the last ten in the state folder; a damaged file or one from
+# another version is refused.
 # Usage: recording_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
 source "$(dirname "$0")/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
@@ -78,6 +79,13 @@ cmp "$last" "$work/played.png" || fail "the played match ended on $last, not the
 xdotool key Escape
 wait_for_end "$(now_ms)" 10
 [ "$end_status" = 0 ] || fail "the playback ended with status $end_status"
+
+# Closing the window stops a playback at its own pace (a hang fails).
+game_args=(--play "$work/kept.skym")
+start_game HOME="$home" SDL_AUDIODRIVER=dummy
+wait_for_record key_wait 2
+wait_for_end "$(close_window)" 10
+[ "$end_status" = 0 ] || fail "the closed playback ended with status $end_status"
 
 # Without --record the match is kept among the last ten; the oldest go.
 mkdir -p "$work/state/skyhurlers"
