@@ -93,8 +93,19 @@ void ball::calculate(float gravity, float drag, float wind) {
     }
 }
 
+// On the screen, in a column tested against the ground, and at most one row
+// above the surface.
+bool ball::lands(const int16 *ground) const {
+    return xCo > LEFT && xCo < RIGHT && yCo > 0 && yCo > ground[xCo] - 2;
+}
+
 void ball::draw(int16 *ground) {
     if (xCo <= LEFT || xCo >= RIGHT) {
+        return;
+    }
+    if (lands(ground)) {
+        explode(ground);
+        dead = 1;
         return;
     }
     const int g = ground[xCo];
@@ -111,9 +122,6 @@ void ball::draw(int16 *ground) {
         pc::setcolor(DARKGRAY);
         pc::setfillstyle(pc::SOLID_FILL, DARKGRAY);
         DrawShadow(xCo, ground);
-    } else if (yCo > g - 2) {
-        explode(ground);
-        dead = 1;
     }
 }
 

@@ -24,4 +24,10 @@ class ball {
     void draw(int16 *ground);
     void explode(int16 *ground);
     int didhit(launcher *target, launcher *shooter);
+
+    // The tests and the crater without drawing, shared by the flight and by
+    // anything that simulates shots.
+    bool lands(const int16 *ground) const;      // draw() would explode the ball here
+    bool reaches(const launcher *target) const; // didhit() would hit target here
+    void dig(int16 *ground) const;              // the crater explode() leaves
 };

@@ -44,21 +44,29 @@ void ball::explode(int16 *ground) {
     pc::setcolor(SKY);
     pc::setfillstyle(pc::SOLID_FILL, SKY);
     pc::fillellipse(x, g - 10, 7, 16);
-    // Column x is met twice, at i = 0: it sinks by 32. Columns beyond the
-    // array's ends have no ground to lower.
+    dig(ground);
+}
+
+// Column x is met twice, at i = 0: it sinks by 32. Columns beyond the
+// array's ends have no ground to lower.
+void ball::dig(int16 *ground) const {
     for (int i = 0; i < CRATER_REACH; ++i) {
         const int depth = (CRATER_REACH - i) * (CRATER_REACH - i);
-        Deepen(ground, x - i, depth);
-        Deepen(ground, x + i, depth);
+        Deepen(ground, xCo - i, depth);
+        Deepen(ground, xCo + i, depth);
     }
 }
 
-int ball::didhit(launcher *target, launcher *shooter) {
-    // 16-bit differences that wrap, as the game's integers do. The row test
-    // is one-sided: any ball above the foot row passes it.
+// 16-bit differences that wrap, as the game's integers do. The row test is
+// one-sided: any ball above the foot row passes it.
+bool ball::reaches(const launcher *target) const {
     const int16 columns = static_cast<int16>(xCo - target->XCo);
     const int16 rows = static_cast<int16>(yCo - target->YCo);
-    if (std::abs(columns) > HIT_COLUMNS || rows > HIT_ROWS_BELOW_FOOT) {
+    return std::abs(columns) <= HIT_COLUMNS && rows <= HIT_ROWS_BELOW_FOOT;
+}
+
+int ball::didhit(launcher *target, launcher *shooter) {
+    if (!reaches(target)) {
         return 0;
     }
     pc::setcolor(target->colour);

@@ -1,18 +1,24 @@
-// The desktop game: a window, the keyboard and the speaker, then the game, or
-// a match file played back in the window. Every match played is kept (in the
-// --record file, else among the last few in the state folder). Closing the
-// window, SIGINT or SIGTERM end the game from whatever it waits for; it then
-// silences the speaker, closes what is open and returns 0. Without a window to
-// draw in it says why and returns 1; a bad command line or match file gives
-// one line and status 2.
+// The desktop game: a window, the keyboard and the speaker, then the game.
+// Closing the window, SIGINT or SIGTERM end the game from whatever it waits
+// for; it then silences the speaker, closes what is open and returns 0.
+// Without a window to draw in it says why and returns 1; a bad command line
+// gives one line and status 2. The window opens as the player left it
+// (settings.ini), the options winning; the instructions come from the current
+// folder, else from the data folder of the install the program belongs to.
+// Every match played is kept (in the --record file, else among the last ten in
+// the state folder); --play plays a match file back in the window instead.
+#include "app/data_folders.h"
 #include "app/desktop_options.h"
 #include "app/desktop_session.h"
 #include "app/kept_matches.h"
 #include "app/screenshot_key.h"
+#include "app/settings_file.h"
+#include "app/window_icon.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
+#include "platform/file_folders.h"
 #include "platform/framebuffer.h"
-#include "platform/pc.h"
 #include "platform/run.h"
 #include "record/match_file.h"
 #include "record/match_format.h"
@@ -20,17 +26,42 @@
 #include "record/recorder.h"
 
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-int refuse(const std::string &message) {
-    std::fprintf(stderr, "skyhurlers: %s\n", message.c_str());
-    return 2;
-}
+void say(const std::string &line) { std::fprintf(stderr, "skyhurlers: %s\n", line.c_str()); }
+
+// Keeps the settings file up to date; a file that cannot be written is said
+// once, and the game goes on.
+class settings_keeper {
+  public:
+    explicit settings_keeper(std::string path) : path_(std::move(path)) {}
+
+    void changed(const pc::desktop::choices &now) {
+        const std::string text = app::format_settings(now);
+        if (path_.empty() || refused_ || text == written_) {
+            return;
+        }
+        std::string problem;
+        if (app::write_settings(path_, now, problem)) {
+            written_ = text;
+        } else {
+            say("settings not saved: " + problem);
+            refused_ = true;
+        }
+    }
+    void already_there(const pc::desktop::choices &values) {
+        written_ = app::format_settings(values);
+    }
+
+  private:
+    std::string path_;
+    std::string written_;
+    bool refused_ = false;
+};
 
 void take_screenshot(pc::desktop::backend &window) {
     std::string path;
@@ -38,7 +69,7 @@ void take_screenshot(pc::desktop::backend &window) {
     if (app::save_screenshot(pc::screen(), path, error)) {
         window.show_note("picture saved in " + path, 4000);
     } else {
-        std::fprintf(stderr, "skyhurlers: cannot save the picture: %s\n", error.c_str());
+        say("cannot save the picture: " + error);
         window.show_note("the picture could not be saved", 4000);
     }
 }
@@ -63,8 +94,26 @@ void keep(const record::match &played, const desktop_options &options) {
     const bool kept = options.record_path ? record::save_match(*options.record_path, played, error)
                                           : app::keep_match(played, path, error);
     if (!kept) {
-        std::fprintf(stderr, "skyhurlers: the match was not kept: %s\n", error.c_str());
+        say("the match was not kept: " + error);
     }
+}
+
+// The match file --play names, checked whole before the window opens.
+bool read_match_to_play(const desktop_options &options, std::optional<record::match> &to_play) {
+    if (!options.play_path) {
+        return true;
+    }
+    to_play.emplace();
+    std::string error;
+    if (!record::load_match(*options.play_path, *to_play, error)) {
+        say(error);
+        return false;
+    }
+    if (const std::string refusal = record::version_refusal(*to_play); !refusal.empty()) {
+        say(*options.play_path + ": " + refusal);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -74,56 +123,75 @@ int main(int argc, char **argv) {
     std::string error;
     if (!cli::parse(desktop_option_table(options), std::vector<std::string>(argv + 1, argv + argc),
                     options.help, error) ||
-        !check_desktop_options(options, error)) {
-        std::fprintf(stderr, "skyhurlers: %s (see --help)\n", error.c_str());
+        (!options.help && (!computer::check_seats(options.computer, error) ||
+                           !check_desktop_options(options, error)))) {
+        say(error + " (see --help)");
         return 2;
     }
+    const std::string settings = app::settings_path();
     if (options.help) {
-        std::fputs(desktop_usage().c_str(), stdout);
+        std::fputs(desktop_usage(settings).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("skyhurlers %s\n", SKYHURLERS_VERSION);
         return 0;
     }
     std::optional<record::match> to_play;
-    if (options.play_path) {
-        to_play.emplace();
-        if (!record::load_match(*options.play_path, *to_play, error)) {
-            return refuse(error);
-        }
-        if (const std::string refusal = record::version_refusal(*to_play); !refusal.empty()) {
-            return refuse(*options.play_path + ": " + refusal);
+    if (!read_match_to_play(options, to_play)) {
+        return 2;
+    }
+    pc::desktop::choices wanted;
+    settings_keeper keeper(settings);
+    if (!settings.empty()) {
+        std::string problem;
+        app::read_settings(settings, wanted, problem);
+        if (problem.empty()) {
+            keeper.already_there(wanted);
+        } else {
+            say(problem);
         }
     }
-    pc::desktop::backend window;
-    if (!window.ready()) {
-        std::fprintf(stderr, "skyhurlers: cannot open the game window: %s\n",
-                     window.error().c_str());
+    options.apply_to(wanted);
+
+    pc::desktop::backend machine(wanted);
+    if (!machine.ready()) {
+        say("cannot open the game window: " + machine.error());
         return 1;
     }
-
+    // The session fixes the clock value the match file keeps; the recorder, the
+    // outermost source, keeps every key the game takes, a computer player's too.
+    const long clock_value =
+        to_play ? static_cast<long>(to_play->clock_value) : machine.seconds_now();
     std::optional<record::playback> playing;
     if (to_play) {
         playing.emplace(to_play->keys);
     }
-    const long clock_value =
-        to_play ? static_cast<long>(to_play->clock_value) : static_cast<long>(std::time(nullptr));
-    app::desktop_session session(window, clock_value, playing ? &*playing : nullptr,
+    app::desktop_session session(machine, clock_value, playing ? &*playing : nullptr,
                                  options.speed_index);
-    record::recorder recorder(window.local_keyboard());
+    std::optional<computer::typist> computer;
+    if (options.computer.any()) {
+        computer.emplace(machine.keys(), options.computer, clock_value);
+    }
+    record::recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : machine.keys());
     if (playing) {
         session.use_keys(*playing);
     } else {
         session.use_keys(recorder);
     }
-    window.on_command_key([&](pc::desktop::command_key key) {
+    machine.on_command_key([&](pc::desktop::command_key key) {
         if (key == pc::desktop::command_key::f10 || key == pc::desktop::command_key::print_screen) {
-            take_screenshot(window);
+            take_screenshot(machine);
         } else {
             session.pace_key(key);
         }
     });
-
+    machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
+    machine.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
+    pc::look_for_files_in(app::data_folders());
     pc::run(session, [] { GameMain(); });
     if (playing && !session.stopped()) {
-        hold_last_picture(window, session);
+        hold_last_picture(machine, session);
     }
     if (!playing && !recorder.keys().empty()) {
         record::match played;

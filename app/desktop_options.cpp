@@ -1,7 +1,20 @@
 // The rows of the desktop program's command line and its help text.
 #include "desktop_options.h"
 
+#include <utility>
+
 namespace {
+
+constexpr long LARGEST_SCALE = 8;
+
+bool choose_mode(std::optional<bool> &fullscreen, bool wanted, std::string &error) {
+    if (fullscreen) {
+        error = "--fullscreen and --window cannot be used together";
+        return false;
+    }
+    fullscreen = wanted;
+    return true;
+}
 
 cli::option path_option(const char *name, const char *help, std::optional<std::string> &slot) {
     return {name, "FILE", help, [&slot, name](const std::string &value, std::string &error) {
@@ -16,31 +29,106 @@ cli::option path_option(const char *name, const char *help, std::optional<std::s
 
 } // namespace
 
+void desktop_options::apply_to(pc::desktop::choices &values) const {
+    if (fullscreen) {
+        values.fullscreen = *fullscreen;
+    }
+    if (scale) {
+        values.scale = *scale;
+    }
+    if (muted) {
+        values.muted = *muted;
+    }
+    if (volume) {
+        values.volume = *volume;
+    }
+}
+
 std::vector<cli::option> desktop_option_table(desktop_options &options) {
-    return {
-        path_option("--record", "keep the match in FILE (a .skym match file)", options.record_path),
-        path_option("--play",
-                    "play the match in FILE back at its own pace; F5 pauses,\n"
-                    "F6 and F7 change the speed, ESC stops",
-                    options.play_path),
-        {"--speed", "S", "start the playback at S: 0.5, 1, 2, 4 or max (default 1)",
+    std::vector<cli::option> rows = {
+        // Read by the parser itself; the row gives it its help line.
+        {"--help", nullptr, "print this help and end",
+         [&options](const std::string &, std::string &) {
+             options.help = true;
+             return true;
+         }},
+        {"--version", nullptr, "print the game's version and end",
+         [&options](const std::string &, std::string &) {
+             options.version = true;
+             return true;
+         }},
+        {"--fullscreen", nullptr, "start in fullscreen",
+         [&options](const std::string &, std::string &error) {
+             return choose_mode(options.fullscreen, true, error);
+         }},
+        {"--window", nullptr, "start in a window",
+         [&options](const std::string &, std::string &error) {
+             return choose_mode(options.fullscreen, false, error);
+         }},
+        {"--scale", "N|fill",
+         "the window at N times 640 x 480 (1 to 8, as far as the display\n"
+         "allows), or the largest 4:3 picture that fills it",
          [&options](const std::string &value, std::string &error) {
-             static const char *const names[] = {"0.5", "1", "2", "4", "max"};
-             for (int index = 0; index < 5; ++index) {
-                 if (value == names[index]) {
-                     options.speed_index = index;
-                     return true;
-                 }
+             if (value == "fill") {
+                 options.scale = pc::desktop::scale_choice{pc::desktop::scale_choice::fill, 0};
+                 return true;
              }
-             error = "--speed takes 0.5, 1, 2, 4 or max, not '" + value + "'";
-             return false;
+             long times = 0;
+             if (!cli::whole_number("--scale", value, 1, LARGEST_SCALE, times, error)) {
+                 error = "--scale needs a whole number from 1 to " + std::to_string(LARGEST_SCALE) +
+                         " or fill, not '" + value + "'";
+                 return false;
+             }
+             options.scale = pc::desktop::scale_choice{pc::desktop::scale_choice::whole,
+                                                       static_cast<int>(times)};
+             return true;
+         }},
+        {"--mute", nullptr, "start with the sound off (F12 turns it on)",
+         [&options](const std::string &, std::string &) {
+             options.muted = true;
+             return true;
+         }},
+        {"--volume", "0-100", "the sound's loudness in percent (default 100)",
+         [&options](const std::string &value, std::string &error) {
+             long percent = 0;
+             if (!cli::whole_number("--volume", value, 0, 100, percent, error)) {
+                 return false;
+             }
+             options.volume = static_cast<int>(percent);
+             return true;
          }},
     };
+    for (cli::option &row : computer::seat_options(options.computer)) {
+        rows.push_back(std::move(row));
+    }
+    rows.push_back(path_option("--record", "keep the match in FILE (a .skym match file)",
+                               options.record_path));
+    rows.push_back(path_option("--play",
+                               "play the match in FILE back at its own pace; F5 pauses,\n"
+                               "F6 and F7 change the speed, ESC stops",
+                               options.play_path));
+    rows.push_back({"--speed", "S", "start the playback at S: 0.5, 1, 2, 4 or max (default 1)",
+                    [&options](const std::string &value, std::string &error) {
+                        static const char *const names[] = {"0.5", "1", "2", "4", "max"};
+                        for (int index = 0; index < 5; ++index) {
+                            if (value == names[index]) {
+                                options.speed_index = index;
+                                return true;
+                            }
+                        }
+                        error = "--speed takes 0.5, 1, 2, 4 or max, not '" + value + "'";
+                        return false;
+                    }});
+    return rows;
 }
 
 bool check_desktop_options(const desktop_options &options, std::string &error) {
     if (options.record_path && options.play_path) {
         error = "--record and --play cannot be used together";
+        return false;
+    }
+    if (options.play_path && options.computer.any()) {
+        error = "--computer cannot be used with --play: the match holds every key";
         return false;
     }
     if (options.speed_index != 1 && !options.play_path) {
@@ -50,14 +138,22 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
     return true;
 }
 
-std::string desktop_usage() {
+std::string desktop_usage(const std::string &settings_file) {
     desktop_options unused;
-    return cli::usage("usage: skyhurlers [OPTION]...",
-                      "Plays the game in a window, with the keyboard and the PC speaker.",
-                      desktop_option_table(unused),
-                      "Keys: Alt+Enter or F11 switch fullscreen, F12 mutes the sound, F10 or\n"
-                      "PrintScreen saves the picture in the pictures folder; closing the window\n"
-                      "quits. Without --record the last matches are kept in\n"
-                      "$XDG_STATE_HOME/skyhurlers/ (else ~/.local/state/skyhurlers/).\n"
-                      "A bad command line or match file gives status 2.\n");
+    return cli::usage(
+        "usage: skyhurlers [OPTION]...",
+        "Plays the game in a window, with the keyboard and the PC speaker.",
+        desktop_option_table(unused),
+        "Keys: Alt+Enter or F11 switch between the window and fullscreen, F12 mutes\n"
+        "and unmutes the sound, F10 or PrintScreen saves the picture in the pictures\n"
+        "folder; closing the window quits. Without --record the last ten matches are\n"
+        "kept in $XDG_STATE_HOME/skyhurlers/ (else ~/.local/state/skyhurlers/).\n"
+        "The game remembers fullscreen, the window's scale and place, mute and the\n"
+        "volume in " +
+            (settings_file.empty() ? std::string("$XDG_CONFIG_HOME/skyhurlers/settings.ini")
+                                   : settings_file) +
+            "; the options win over it.\n"
+            "The instructions (rules.txt) come from the current folder, else from the\n"
+            "install's share/skyhurlers folder, else from the program's folder.\n"
+            "A bad command line or match file gives status 2.\n");
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "cli/option_table.h"
+#include "computer/seats.h"
+#include "platform/desktop/choices.h"
 
 #include <optional>
 #include <string>
@@ -10,9 +12,19 @@
 
 struct desktop_options {
     bool help = false;
+    computer::seats computer;
+    bool version = false;
+    // Each given one wins over the remembered settings.
+    std::optional<bool> fullscreen;
+    std::optional<pc::desktop::scale_choice> scale;
+    std::optional<bool> muted;
+    std::optional<int> volume;
     std::optional<std::string> record_path; // keep the match there
     std::optional<std::string> play_path;   // play this match file instead of the keyboard
     int speed_index = 1;                    // the playback's first speed: 1/2x, 1x, 2x, 4x, max
+
+    // `values` with every option given put over it.
+    void apply_to(pc::desktop::choices &values) const;
 };
 
 // The rows of the command line, each storing into `options`.
@@ -21,5 +33,5 @@ std::vector<cli::option> desktop_option_table(desktop_options &options);
 // Combinations that make no sense; false with the reason in `error`.
 bool check_desktop_options(const desktop_options &options, std::string &error);
 
-// The text --help prints.
-std::string desktop_usage();
+// The text --help prints; `settings_file` is where the settings live.
+std::string desktop_usage(const std::string &settings_file);

@@ -1,6 +1,8 @@
-// skyhurlers-headless: runs the game with scripted keys or a match file's and a
-// virtual clock, writing its trace, pictures and moving picture of the screen
-// and keeping it as a match file, or replays a recorded trace.
+// skyhurlers-headless: runs the game with scripted keys (or a match file's,
+// or a computer player's) and a virtual clock, writing its trace, pictures and
+// moving picture of the screen and keeping it as a match file, or replays a
+// recorded trace.
+#include "computer/typist.h"
 #include "game/main.h"
 #include "harness/gif.h"
 #include "harness/key_gap.h"
@@ -143,10 +145,11 @@ bool can_create(const std::string &path) {
 }
 
 // The key sources of the run, innermost first: the script or the match, the
-// pace of --key-gap, and the recorder of --record.
+// pace of --key-gap, the computer player of --computer, and the recorder of
+// --record, which so keeps every key the game took.
 class run_keys {
   public:
-    run_keys(const harness::harness_options &options, const run_input &input) {
+    run_keys(const harness::harness_options &options, const run_input &input, long clock_value) {
         if (input.played) {
             playback_ = std::make_unique<record::playback>(input.played->keys);
             outer_ = playback_.get();
@@ -157,6 +160,10 @@ class run_keys {
         if (options.key_gap_ms) {
             gap_ = std::make_unique<harness::key_gap>(*outer_, *options.key_gap_ms);
             outer_ = gap_.get();
+        }
+        if (options.computer.any()) {
+            computer_ = std::make_unique<computer::typist>(*outer_, options.computer, clock_value);
+            outer_ = computer_.get();
         }
         if (options.record_path) {
             recorder_ = std::make_unique<record::recorder>(*outer_);
@@ -170,6 +177,7 @@ class run_keys {
     std::unique_ptr<pc::headless::script_keys> script_;
     std::unique_ptr<record::playback> playback_;
     std::unique_ptr<harness::key_gap> gap_;
+    std::unique_ptr<computer::typist> computer_;
     std::unique_ptr<record::recorder> recorder_;
     pc::key_source *outer_ = nullptr;
 };
@@ -218,7 +226,10 @@ int run(const harness::harness_options &options) {
             return fail(*options.replay_path + ": " + error);
         }
     } else {
-        run_keys keys(options, input);
+        // The clock value the game will read, which seeds a computer player too.
+        const long clock_value =
+            input.time_value ? *input.time_value : static_cast<long>(std::time(nullptr));
+        run_keys keys(options, input, clock_value);
         pc::headless::backend machine(keys.source(), input.time_value);
         std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
@@ -250,7 +261,7 @@ int run(const harness::harness_options &options) {
         }
         if (const record::recorder *kept = keys.recorder()) {
             record::match played;
-            played.clock_value = *input.time_value;
+            played.clock_value = clock_value;
             played.keys = kept->keys();
             if (!record::save_match(*options.record_path, played, error)) {
                 return fail(error);

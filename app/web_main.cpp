@@ -1,9 +1,12 @@
-// The web page's entry point: the game on the browser back end, its match
-// handed to the page as it grows (for "Share this match" and saving it), or a
-// match the page opened (from a link or a file) played at its own pace. When
-// the players decline another match, the page is told that the game is over,
-// and its "Play again" control runs the game afresh from power-on (recorded
-// from the keyboard).
+// The web page's entry point: the game on the browser back end, with the
+// computer player when the page asks for it (web/computer.js passes its
+// options), its match handed to the page as it grows (for "Share this match"
+// and saving it), or a match the page opened (from a link or a file) played at
+// its own pace. When the players decline another match, the page is told that
+// the game is over, and its "Play again" control runs the game afresh from
+// power-on, from the keyboard.
+#include "computer/seats.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "platform/run.h"
 #include "platform/web/backend.h"
@@ -12,10 +15,31 @@
 #include "record/playback.h"
 #include "record/recorder.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The page passes only "--computer WHO --level LEVEL", so the values go
+// straight to their checks, without the whole command-line parser.
+bool take_options(int argc, char **argv, computer::seats &choice, std::string &error) {
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        const std::string value = i + 1 < argc ? argv[i + 1] : "";
+        const bool taken = name == "--computer" ? computer::choose_players(value, choice, error)
+                           : name == "--level"  ? computer::choose_level(value, choice, error)
+                                                : false;
+        if (!taken) {
+            if (error.empty()) {
+                error = "unknown option " + name;
+            }
+            return false;
+        }
+    }
+    return computer::check_seats(choice, error);
+}
 
 // The browser with time() fixed to the match's clock value, which the match
 // file must hold to replay the same.
@@ -100,15 +124,22 @@ std::optional<record::match> match_to_play() {
     return played;
 }
 
-// One run of the game: the page's match if it gave one, else the keyboard,
-// recorded for the page.
-void play(pc::web::backend &browser, const std::optional<record::match> &to_play) {
+// One run of the game: the page's match if it gave one, else the keyboard
+// (with the computer player if asked for), recorded for the page.
+void play(pc::web::backend &browser, const std::optional<record::match> &to_play,
+          const computer::seats &choice) {
     const long clock_value =
         to_play ? static_cast<long>(to_play->clock_value) : browser.seconds_now();
     fixed_clock machine(browser, clock_value);
     std::optional<record::playback> playing;
     std::optional<played_to_the_end> held;
-    shared_recorder recorder(browser.keys(), clock_value);
+    // Each game's computer player starts afresh from that game's clock.
+    std::optional<computer::typist> computer;
+    if (choice.any() && !to_play) {
+        computer.emplace(browser.keys(), choice, clock_value);
+    }
+    shared_recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : browser.keys(),
+                             clock_value);
     if (to_play) {
         playing.emplace(to_play->keys);
         held.emplace(*playing);
@@ -125,11 +156,17 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    computer::seats choice;
+    std::string error;
+    if (!take_options(argc, argv, choice, error)) {
+        std::fprintf(stderr, "skyhurlers: %s\n", error.c_str());
+        return 2;
+    }
     pc::web::backend browser;
     std::optional<record::match> to_play = match_to_play();
     for (;;) {
-        play(browser, to_play);
+        play(browser, to_play, choice);
         to_play.reset();
         pc::web::announce_game_over();
         pc::web::await_new_game();

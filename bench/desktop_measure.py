@@ -75,10 +75,11 @@ class Game:
         self.records = Records(os.path.join(work, records))
         if os.path.exists(self.records.path):
             os.remove(self.records.path)
-        # The matches it keeps go to the scratch folder, never the user's.
+        # The game's remembered settings (fullscreen, scale, place) stay in the
+        # scratch folder, so every measurement starts from the same window.
         env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
-                   XDG_STATE_HOME=work,
-                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
+                   XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_STATE_HOME=work)
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary], cwd=work, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -291,6 +292,7 @@ def playback_ms(binary, harness, work, display):
     subprocess.run([harness, "--time", "5", "--keys", MATCH_KEYS, "--key-gap", "200",
                     "--record", match], cwd=work, check=True, capture_output=True)
     env = dict(os.environ, DISPLAY=display, XDG_STATE_HOME=work,
+               XDG_CONFIG_HOME=os.path.join(work, "config"),
                SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
     started = time.monotonic()
     process = subprocess.Popen([binary, "--play", match, "--speed", "max"], cwd=work, env=env,

@@ -1,6 +1,7 @@
 // The title screen shown once at start-up and the end screen of every match.
 #include "dialogue/screens.h"
 
+#include "base/view.h"
 #include "platform/pc.h"
 
 namespace {
@@ -43,6 +44,7 @@ void DisplayIntro() {
     pc::outtextxy(319, 69, "SKYHURLERS");
     DrawFigure(300, 400, 80, -1, BLUE);
     DrawFigure(100, 350, 80, 1, BROWN);
+    const promptmark at(prompt::title);
     pc::getch();
     pc::clearviewport();
 }
@@ -56,6 +58,7 @@ void DisplayEnd(launcher *winnerptr, launcher *loserptr) {
     pc::settextjustify(pc::CENTER_TEXT, pc::CENTER_TEXT);
     pc::setcolor(LIGHTGRAY);
     pc::outtextxy(320, 400, "THANKS FOR PLAYING.  HAVE A NICE DAY!");
+    const promptmark at(prompt::matchover);
     pc::getch();
     pc::clearviewport();
 }

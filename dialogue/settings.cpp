@@ -2,6 +2,7 @@
 // gravity, drag, wind level and the number of falls, each on a cleared screen.
 #include "dialogue/settings.h"
 
+#include "base/view.h"
 #include "dialogue/instructions.h"
 #include "dialogue/keyboard.h"
 #include "platform/pc.h"
@@ -18,6 +19,21 @@ void Ask(int row, const char *text) {
     pc::printf("%s", text);
 }
 
+bool AskYesNo() {
+    const promptmark at(prompt::yesno);
+    return YesNo('y', 'n') != 0;
+}
+
+void AskName(int player, char *name) {
+    const promptmark at(prompt::name, player);
+    GetString(NAME_LENGTH, 0, name);
+}
+
+void AwaitKey() {
+    const promptmark at(prompt::notice);
+    pc::getch();
+}
+
 } // namespace
 
 void GetSettings(int *windset, int *gravity, float *drag, launcher **playerptrs, int *numfalls) {
@@ -27,28 +43,28 @@ void GetSettings(int *windset, int *gravity, float *drag, launcher **playerptrs,
     char fallstring[2];
 
     Ask(2, " Do you need to see the instructions? ");
-    if (YesNo('y', 'n') != 0) {
+    if (AskYesNo()) {
         Instructions();
     }
 
     Ask(5, "PLAYER 1, I don't want to keep calling you 'PLAYER 1',");
     pc::gotoxy(1, 6);
     pc::printf("Please tell me your name (I suggest 'Mr. Brambley'): ");
-    GetString(NAME_LENGTH, 0, playerptrs[0]->name);
+    AskName(0, playerptrs[0]->name);
 
     Ask(8, "PLAYER 2, we've known each other for at lease a");
     pc::gotoxy(1, 9);
     pc::printf("minute ... and 'PLAYER 2' is so impersonal.");
     pc::gotoxy(1, 10);
     pc::printf("Pray, tell me your name too (I suggest 'Miss Quillon'): ");
-    GetString(NAME_LENGTH, 0, playerptrs[1]->name);
+    AskName(1, playerptrs[1]->name);
 
     pc::clearviewport();
     pc::gotoxy(1, 12);
     pc::printf("Fine.  Now, %s and %s, I want a clean fight.\n", playerptrs[0]->name,
                playerptrs[1]->name);
     pc::printf("Nothing dirty and NO trash talk!");
-    pc::getch();
+    AwaitKey();
 
     Ask(14, "One of you decide on the gravity constant (let me suggest 10): ");
     *gravity = GetNum(2, gravitystring);
@@ -66,6 +82,6 @@ void GetSettings(int *windset, int *gravity, float *drag, launcher **playerptrs,
     pc::clearviewport();
     pc::gotoxy(50, 24);
     pc::printf("Thanks, enjoy the game ...");
-    pc::getch();
+    AwaitKey();
     pc::clearviewport();
 }

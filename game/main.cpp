@@ -4,6 +4,7 @@
 
 #include "actors/launcher.h"
 #include "base/values.h"
+#include "base/view.h"
 #include "dialogue/screens.h"
 #include "dialogue/settings.h"
 #include "field/field.h"
@@ -17,6 +18,7 @@ constexpr int RIGHT_COLUMN = RIGHT - LEFT_COLUMN;
 
 // Asks at (35, row) until the key is 'y' or 'n', echoes it and says whether it was 'y'.
 bool AskYes(int row, const char *question, char &againchar) {
+    const promptmark at(prompt::yesno);
     againchar = 'a';
     bool yes = false;
     while (againchar != 'y' && againchar != 'n') {

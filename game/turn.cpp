@@ -3,6 +3,7 @@
 #include "game/turn.h"
 
 #include "actors/ball.h"
+#include "base/view.h"
 #include "dialogue/keyboard.h"
 #include "field/score.h"
 #include "game/flight.h"
@@ -14,6 +15,19 @@ constexpr float ABANDON_SPEED = 999.0f;
 constexpr int PROMPT_COLUMN = 62;
 constexpr const char *BLANK_PROMPT_LINE = "                 ";
 
+void ShowFall(launcher **playerptrs, int wind, int gravity, float drag) {
+    ShowWeather(wind, gravity, drag);
+    for (int i = 0; i < 2; ++i) {
+        const launcher *shown = playerptrs[i];
+        ShowLauncher(i, shown->XCo, shown->YCo, shown->radius, shown->hand);
+    }
+}
+
+int AskNumber(prompt kind, int player, char *number) {
+    const promptmark at(kind, player);
+    return GetNum(3, number);
+}
+
 } // namespace
 
 void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int gravity,
@@ -22,6 +36,7 @@ void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int g
     int hit = 0;
     const int wind = SetWind(windset, playerptrs);
     PutScore(playerptrs);
+    ShowFall(playerptrs, wind, gravity, drag);
     while (hit == 0) {
         *turn *= -1;
         const int playerturn = *turn == 1 ? 0 : 1;
@@ -39,10 +54,11 @@ void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int g
         pc::printf(" %s ", firing->name);
         pc::gotoxy(PROMPT_COLUMN, 3);
         pc::printf(" SPEED: ");
-        const auto speed = static_cast<float>(GetNum(3, number));
+        ShowGround(ground);
+        const auto speed = static_cast<float>(AskNumber(prompt::speed, playerturn, number));
         pc::gotoxy(PROMPT_COLUMN, 4);
         pc::printf(" ANGLE: ");
-        const auto angle = static_cast<float>(GetNum(3, number));
+        const auto angle = static_cast<float>(AskNumber(prompt::angle, playerturn, number));
         if (speed == ABANDON_SPEED) {
             break;
         }
@@ -58,5 +74,6 @@ void Operate(int *turn, int16 *ground, launcher **playerptrs, int windset, int g
         }
         PutScore(playerptrs);
     }
+    const promptmark at(prompt::fallover);
     pc::getch();
 }

@@ -40,7 +40,7 @@ cli::option text_option(const char *name, const char *value_name, const char *he
 }
 
 std::vector<cli::option> option_table(harness_options &options) {
-    return {
+    std::vector<cli::option> table = {
         {"--time", "T", "the value time() returns (default: the real clock)",
          [&options](const std::string &value, std::string &error) {
              long seconds = 0;
@@ -86,6 +86,10 @@ std::vector<cli::option> option_table(harness_options &options) {
                     "draw the graphics and console calls of a trace instead\nof running the game",
                     options.replay_path),
     };
+    for (cli::option &row : computer::seat_options(options.computer)) {
+        table.push_back(std::move(row));
+    }
+    return table;
 }
 
 bool check_combinations(const harness_options &options, std::string &error) {
@@ -94,30 +98,36 @@ bool check_combinations(const harness_options &options, std::string &error) {
         return false;
     }
     if (options.match_path) {
-        const char *from_the_match = options.time_value   ? "--time"
-                                     : options.keys       ? "--keys"
-                                     : options.keys_file  ? "--keys-file"
-                                     : options.key_gap_ms ? "--key-gap"
-                                                          : nullptr;
+        // The match holds every key, the computer's too.
+        const char *from_the_match = options.time_value       ? "--time"
+                                     : options.keys           ? "--keys"
+                                     : options.keys_file      ? "--keys-file"
+                                     : options.key_gap_ms     ? "--key-gap"
+                                     : options.computer.any() ? "--computer"
+                                                              : nullptr;
         if (from_the_match != nullptr) {
             error = std::string(from_the_match) + " cannot be used with --match";
             return false;
         }
     }
     if (options.replay_path) {
-        const char *game_only = options.time_value    ? "--time"
-                                : options.keys        ? "--keys"
-                                : options.keys_file   ? "--keys-file"
-                                : options.snap_dir    ? "--snap"
-                                : options.match_path  ? "--match"
-                                : options.record_path ? "--record"
-                                : options.gif_path    ? "--gif"
-                                : options.key_gap_ms  ? "--key-gap"
-                                                      : nullptr;
+        const char *game_only = options.time_value       ? "--time"
+                                : options.keys           ? "--keys"
+                                : options.keys_file      ? "--keys-file"
+                                : options.snap_dir       ? "--snap"
+                                : options.computer.any() ? "--computer"
+                                : options.match_path     ? "--match"
+                                : options.record_path    ? "--record"
+                                : options.gif_path       ? "--gif"
+                                : options.key_gap_ms     ? "--key-gap"
+                                                         : nullptr;
         if (game_only != nullptr) {
             error = std::string(game_only) + " cannot be used with --replay";
             return false;
         }
+    }
+    if (!computer::check_seats(options.computer, error)) {
+        return false;
     }
     if (options.keys) {
         std::string decoded;
@@ -162,6 +172,7 @@ std::string harness_usage() {
     return cli::usage(
         "usage: skyhurlers-headless [--time T] [--keys TEXT | --keys-file FILE]\n"
         "                           [--trace FILE] [--screenshot FILE.png] [--snap DIR]\n"
+        "                           [--computer 1|2|both [--level LEVEL]]\n"
         "                           [--gif FILE.gif] [--record FILE.skym] [--key-gap MS]\n"
         "       skyhurlers-headless --match FILE.skym [--trace FILE] [--screenshot FILE.png]\n"
         "                           [--snap DIR] [--gif FILE.gif] [--record FILE.skym]\n"

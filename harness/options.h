@@ -2,6 +2,8 @@
 // clock, and where its trace and pictures go.
 #pragma once
 
+#include "computer/seats.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ struct harness_options {
     std::optional<std::string> match_path;  // keys and clock value from a match file
     std::optional<std::string> record_path; // the run kept as a match file
     std::optional<std::string> gif_path;
+    computer::seats computer;
 };
 
 // Turns the --keys text into key codes: \r ENTER, \b BACKSPACE, \e ESC, \t TAB,

@@ -12,6 +12,17 @@
 
 namespace harness {
 
+namespace {
+
+// NNNN.png and longer numbers, as snapshot_series names its pictures.
+bool is_snapshot_name(const std::string &name) {
+    const std::size_t dot = name.size() >= 8 ? name.size() - 4 : 0;
+    return dot >= 4 && name.compare(dot, 4, ".png") == 0 &&
+           name.find_first_not_of("0123456789") == dot;
+}
+
+} // namespace
+
 bool prepare_snapshot_directory(const std::string &dir, std::string &error) {
     std::error_code failure;
     std::filesystem::create_directories(dir, failure);
@@ -25,6 +36,17 @@ bool prepare_snapshot_directory(const std::string &dir, std::string &error) {
     }
     if (access(dir.c_str(), W_OK | X_OK) != 0) {
         error = "cannot write in snapshot directory " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(dir, failure)) {
+        if (is_snapshot_name(entry.path().filename().string())) {
+            error = "snapshot directory " + dir + " already holds numbered pictures (" +
+                    entry.path().filename().string() + "); name a new or empty one";
+            return false;
+        }
+    }
+    if (failure) {
+        error = "cannot list snapshot directory " + dir + ": " + failure.message();
         return false;
     }
     return true;

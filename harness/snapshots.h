@@ -7,7 +7,8 @@
 namespace harness {
 
 // Creates `dir` (and its parents) if missing and checks that files can be
-// written in it; false with the reason in `error` otherwise.
+// written in it and that it holds no numbered pictures (an earlier run's,
+// which this run's would mix with); false with the reason in `error` otherwise.
 bool prepare_snapshot_directory(const std::string &dir, std::string &error);
 
 class snapshot_series {

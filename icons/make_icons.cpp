@@ -1,6 +1,8 @@
 // skyhurlers-icons: crops a square out of a picture of the game and writes it
 // at each icon size as DIR/skyhurlers-SIZE.png. The colour of the square's top
-// left pixel is its background and becomes transparent.
+// left pixel is its background and becomes transparent. With --raw SIZE it
+// also writes that size as DIR/skyhurlers-SIZE.rgba, the bytes R, G, B, A of
+// each pixel, for a program to carry inside itself.
 #include "box_scale.h"
 #include "rgba_png.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr int largest_icon = 4096;
 
-const char usage[] = "usage: skyhurlers-icons PICTURE.png X Y SIDE DIR SIZE...\n";
+const char usage[] = "usage: skyhurlers-icons [--raw SIZE] PICTURE.png X Y SIDE DIR SIZE...\n";
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "skyhurlers-icons: %s\n", message.c_str());
@@ -37,10 +39,34 @@ std::optional<int> whole_number(const std::string &text, int low, int high) {
     return static_cast<int>(value);
 }
 
+// The pixels as bytes R, G, B, A.
+bool write_raw(const std::string &path, const icons::rgba_picture &picture) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (const std::uint32_t pixel : picture.pixels) {
+        const unsigned char bytes[4] = {
+            static_cast<unsigned char>(pixel >> 24), static_cast<unsigned char>(pixel >> 16),
+            static_cast<unsigned char>(pixel >> 8), static_cast<unsigned char>(pixel)};
+        ok = ok && std::fwrite(bytes, 1, 4, file) == 4;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::optional<int> raw_size;
+    if (arguments.size() >= 2 && arguments[0] == "--raw") {
+        raw_size = whole_number(arguments[1], 1, largest_icon);
+        if (!raw_size) {
+            return fail("--raw needs an icon size, not " + arguments[1]);
+        }
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
     if (arguments.size() < 6) {
         std::fputs(usage, stderr);
         return 2;
@@ -78,6 +104,12 @@ int main(int argc, char **argv) {
         const std::string path = dir + "/skyhurlers-" + std::to_string(size) + ".png";
         if (!icons::write_rgba_png(path, icons::box_scale(square, size), error)) {
             return fail("cannot write " + error);
+        }
+    }
+    if (raw_size) {
+        const std::string path = dir + "/skyhurlers-" + std::to_string(*raw_size) + ".rgba";
+        if (!write_raw(path, icons::box_scale(square, *raw_size))) {
+            return fail("cannot write " + path);
         }
     }
     return 0;

@@ -1,12 +1,17 @@
 // The instructions file, read as a DOS text file on every system: a carriage
-// return followed by a line feed reaches the game as one line end.
+// return followed by a line feed reaches the game as one line end. A bare name
+// missing from the current folder is looked for in the front end's folders.
+#include "file_folders.h"
 #include "internal.h"
 #include "pc.h"
 #include "trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +29,11 @@ namespace {
 // Every file the game has open, so that a run that ends in the middle of the
 // pager still closes it.
 std::list<FILE> open_files;
+
+std::vector<std::string> &search_folders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
 
 void close_stream(FILE &file) {
     if (file.stream != nullptr) {
@@ -49,8 +59,10 @@ int next_character(FILE &file) {
 
 // Opens `name` for reading only when it is a plain file: a pipe would block the
 // game before its first line, and a directory or a device has no lines to show.
-std::FILE *open_plain_file(const char *name) {
+// `missing` tells whether nothing of that name exists.
+std::FILE *open_plain_file(const char *name, bool &missing) {
     const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK);
+    missing = descriptor < 0 && errno == ENOENT;
     if (descriptor < 0) {
         return nullptr;
     }
@@ -66,7 +78,27 @@ std::FILE *open_plain_file(const char *name) {
     return stream;
 }
 
+// The current folder's file of that name; when there is none and the name is
+// bare, the first of the search folders' that opens. A file in the current
+// folder that cannot be read is not passed over for another.
+std::FILE *open_for_reading(const char *name) {
+    bool missing = false;
+    std::FILE *stream = open_plain_file(name, missing);
+    if (stream != nullptr || !missing || std::strchr(name, '/') != nullptr || *name == '\0') {
+        return stream;
+    }
+    for (const std::string &folder : search_folders()) {
+        stream = open_plain_file((folder + '/' + name).c_str(), missing);
+        if (stream != nullptr) {
+            return stream;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void look_for_files_in(std::vector<std::string> folders) { search_folders() = std::move(folders); }
 
 void close_all_files() {
     for (FILE &file : open_files) {
@@ -76,7 +108,7 @@ void close_all_files() {
 }
 
 FILE *fopen(const char *name, const char *mode) {
-    std::FILE *stream = std::strcmp(mode, "r") == 0 ? open_plain_file(name) : nullptr;
+    std::FILE *stream = std::strcmp(mode, "r") == 0 ? open_for_reading(name) : nullptr;
     if (tracing()) {
         trace_line("fopen").text(name).text(mode).word(stream != nullptr ? "ok" : "fail");
     }

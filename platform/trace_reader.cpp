@@ -143,7 +143,7 @@ std::string shape_text(std::string_view values) {
 
 // Checks one line and, for a drawing or console call, appends it to `calls`.
 bool parse_line(std::string_view line, std::vector<replay_call> &calls,
-                std::vector<value_token> &values, std::string &reason) {
+                std::vector<value_token> &values, std::string &reason, bool &known) {
     const std::size_t name_end = std::min(line.find(' '), line.size());
     const std::string_view name = line.substr(0, name_end);
     if (!is_lower_word(name)) {
@@ -157,6 +157,7 @@ bool parse_line(std::string_view line, std::vector<replay_call> &calls,
     if (shape == nullptr) {
         return true; // a call that does not draw, written by a later version
     }
+    known = true;
     bool fits = values.size() == shape->values.size();
     for (std::size_t i = 0; fits && i < values.size(); ++i) {
         fits = values[i].type == shape->values[i] &&
@@ -212,6 +213,7 @@ bool parse_trace(std::string_view trace, std::vector<replay_call> &calls, std::s
     std::string reason;
     std::size_t line_number = 0;
     std::size_t start = 0;
+    bool known = false;
     while (start < trace.size()) {
         ++line_number;
         const std::size_t end = std::min(trace.find('\n', start), trace.size());
@@ -219,13 +221,21 @@ bool parse_trace(std::string_view trace, std::vector<replay_call> &calls, std::s
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1); // written on a system with CR LF line ends
         }
-        if (!parse_line(line, parsed, values, reason)) {
+        if (!parse_line(line, parsed, values, reason, known)) {
             if (error != nullptr) {
                 *error = "line " + std::to_string(line_number) + ": " + reason;
             }
             return false;
         }
         start = end + 1;
+    }
+    // Every run traces calls this version knows; a file without one is no trace.
+    if (!known) {
+        if (error != nullptr) {
+            *error =
+                trace.empty() ? "empty, not a trace" : "no call of the game in it, not a trace";
+        }
+        return false;
     }
     calls = std::move(parsed);
     return true;

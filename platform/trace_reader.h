@@ -43,7 +43,8 @@ bool unquote(std::string_view line, std::size_t &pos, std::string &text);
 
 // Reads a whole trace. Lines of calls that do not draw (getch, delay, sound,
 // rand, time, fopen, end, ...) are checked and dropped. On a malformed line
-// returns false with "line N: reason" in `error` (if given) and keeps nothing.
+// returns false with "line N: reason" in `error` (if given) and keeps nothing;
+// so too for a text without one call this version knows (an empty one too).
 bool parse_trace(std::string_view trace, std::vector<replay_call> &calls, std::string *error);
 
 } // namespace pc

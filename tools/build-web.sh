@@ -34,8 +34,8 @@ mkdir -p "$dist"
 for size in 32 192 512; do
     cp "$native/icons/skyhurlers-$size.png" "$dist"/
 done
-cp web/index.html web/style.css web/page.js web/touch-keys.js web/match.js web/offline.js web/sw.js \
-    web/manifest.webmanifest "$dist"/
+cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js \
+    web/sw.js web/manifest.webmanifest "$dist"/
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
 cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$dist"/
 if [ -f "$build"/app/skyhurlers.data ]; then

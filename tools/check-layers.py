@@ -27,7 +27,7 @@ SYSTEM_ONLY = {
 OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\.h|poll\.h|"
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SOURCE_FOLDERS = GAME + ["platform", "record", "harness", "cli", "app", "fuzz", "bench"]
+SOURCE_FOLDERS = GAME + ["platform", "record", "computer", "harness", "cli", "app", "icons", "fuzz", "bench"]
 
 
 def folder_of(path):

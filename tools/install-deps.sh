@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for playing on the desktop
-# (`play`), for building the browser version (`web`) or for building and
-# running every test (`test`). Installs nothing that is there.
+# (`play`), for building the browser version (`web`), for making the Debian
+# package (`package`) or for building and running every test (`test`). Installs nothing that is there.
 set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgif-dev libsdl2-dev
                hershey-fonts-data console-setup-linux xdg-user-dirs)
+package_packages=("${play_packages[@]}" dpkg-dev)
 web_packages=(cmake ninja-build g++ zlib1g-dev libpng-dev libgif-dev hershey-fonts-data console-setup-linux
               emscripten python3 brotli)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3
+               dpkg-dev desktop-file-utils appstream man-db openbox x11-utils
                emscripten chromium)
 
 case "${1:-}" in
 play) wanted=("${play_packages[@]}") ;;
+package) wanted=("${package_packages[@]}") ;;
 web) wanted=("${web_packages[@]}") ;;
 test) wanted=("${test_packages[@]}") ;;
 *)
-    echo "usage: $0 play|web|test" >&2
+    echo "usage: $0 play|package|web|test" >&2
     exit 2
     ;;
 esac

@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 #include "speaker.h"
 #include "window.h"
+#include "x11_errors.h"
 
 #include <SDL.h>
 
@@ -20,9 +21,9 @@
 
 namespace pc::desktop {
 
-backend::backend() {
+backend::backend(const choices &wanted) : chosen_(wanted) {
     use_keys(keyboard_);
-    window_ = std::make_unique<game_window>();
+    window_ = std::make_unique<game_window>(wanted);
     if (!window_->is_open()) {
         error_ = window_->error();
         window_.reset();
@@ -31,10 +32,14 @@ backend::backend() {
     SDL_StartTextInput();
     wake_event_ = SDL_RegisterEvents(1);
     started_ticks_ = SDL_GetTicks64();
-    speaker_ = std::make_unique<speaker>(stats_);
+    speaker_ = std::make_unique<speaker>(stats_, wanted.muted, wanted.volume);
+    opened_multiple_ = window_->whole_multiple();
 }
 
 backend::~backend() {
+    if (untold_) {
+        tell_choices();
+    }
     speaker_.reset();
     window_.reset();
     SDL_Quit();
@@ -42,8 +47,12 @@ backend::~backend() {
 
 bool backend::ready() const { return window_ != nullptr; }
 
+void backend::set_window_icon(const unsigned char *rgba, int size) {
+    window_->set_icon(rgba, size);
+}
+
 void backend::stop_if_asked() const {
-    if (closing_ || signals_.requested()) {
+    if (closing_ || signals_.requested() || window_destroyed()) {
         throw quit{};
     }
 }
@@ -57,18 +66,19 @@ void backend::present(const framebuffer &screen, int first_row, int last_row) {
 }
 
 void backend::handle(const SDL_Event &event) {
-    const event_meaning meaning = interpret(event);
+    const event_meaning meaning = interpret(event, typing_);
     for (const int code : meaning.keys) {
         keyboard_.push(code);
     }
     if (meaning.close) {
         closing_ = true;
     }
-    if (meaning.toggle_fullscreen) {
-        window_->toggle_fullscreen();
-    }
-    if (meaning.toggle_mute && speaker_) {
-        speaker_->toggle_mute();
+    window_changed(meaning);
+    // In fullscreen the pointer hides while the players type, and shows when moved.
+    if (!meaning.keys.empty() && window_->fullscreen()) {
+        SDL_ShowCursor(SDL_DISABLE);
+    } else if (meaning.pointer_moved || (meaning.toggle_fullscreen && !window_->fullscreen())) {
+        SDL_ShowCursor(SDL_ENABLE);
     }
     if (meaning.repaint) {
         window_->refresh();
@@ -81,14 +91,60 @@ void backend::handle(const SDL_Event &event) {
 }
 
 void backend::show_note(const std::string &note, long milliseconds) {
-    window_->set_title("Skyhurlers - " + note);
+    window_->show_note(note);
     note_until_ms_ = clock_ms() + milliseconds;
 }
 
 void backend::end_note_if_due() {
     if (note_until_ms_ >= 0 && clock_ms() >= note_until_ms_) {
-        window_->set_title("Skyhurlers");
+        window_->show_note("");
         note_until_ms_ = -1;
+    }
+}
+
+void backend::window_changed(const event_meaning &meaning) {
+    if (meaning.toggle_fullscreen) {
+        window_->set_fullscreen(!window_->fullscreen());
+        chosen_.fullscreen = window_->fullscreen();
+        tell_choices();
+    }
+    if (meaning.toggle_mute) {
+        chosen_.muted = !chosen_.muted;
+        if (speaker_) {
+            speaker_->set_muted(chosen_.muted);
+        }
+        window_->show_muted(chosen_.muted);
+        tell_choices();
+    }
+    if (window_->fullscreen()) {
+        return;
+    }
+    if (meaning.moved && chosen_.position != window_->position()) {
+        chosen_.position = window_->position();
+        untold_ = true;
+    }
+    const int multiple = window_->whole_multiple();
+    const bool new_multiple = chosen_.scale.how == scale_choice::whole
+                                  ? multiple != chosen_.scale.times
+                                  : multiple != opened_multiple_;
+    if (meaning.resized && chosen_.scale.how != scale_choice::fill && multiple >= 1 &&
+        new_multiple) {
+        chosen_.scale = scale_choice{scale_choice::whole, multiple};
+        untold_ = true;
+    }
+}
+
+void backend::tell_choices() {
+    untold_ = false;
+    if (changed_) {
+        changed_(chosen_);
+    }
+}
+
+void backend::waiting_for_key() {
+    stats_.key_wait();
+    if (untold_) {
+        tell_choices();
     }
 }
 

@@ -1,8 +1,10 @@
 // The desktop back end: the game in an SDL2 window, with the keyboard and the
 // PC speaker. It handles the window's events while the game waits; closing
-// the window, SIGINT or SIGTERM make the wait throw pc::quit.
+// the window, SIGINT or SIGTERM make the wait throw pc::quit. It opens as the
+// player's choices say and tells when the player changes them.
 #pragma once
 
+#include "choices.h"
 #include "keyboard.h"
 #include "keys.h"
 #include "platform/backend.h"
@@ -24,7 +26,7 @@ class speaker;
 class backend final : public pc::backend {
   public:
     // Opens the window and the sound; `ready()` tells whether the window opened.
-    backend();
+    explicit backend(const choices &wanted = {});
     ~backend() override;
     backend(const backend &) = delete;
     backend &operator=(const backend &) = delete;
@@ -34,6 +36,16 @@ class backend final : public pc::backend {
     const std::string &error() const { return error_; }
     // The keys typed in the window, whichever source the game reads.
     keyboard &local_keyboard() { return keyboard_; }
+    // The icon the window system shows for the window (see game_window).
+    void set_window_icon(const unsigned char *rgba, int size);
+    // The choices as they stand now.
+    const choices &current_choices() const { return chosen_; }
+    // Called with the choices after the player changed them: at once for
+    // fullscreen and mute, at the next key wait (or the end) for the window's
+    // place and size, which change many times while the player drags.
+    void on_choices_changed(std::function<void(const choices &)> changed) {
+        changed_ = std::move(changed);
+    }
     // Called, during a wait, for each command key pressed.
     void on_command_key(std::function<void(command_key)> handler) {
         command_handler_ = std::move(handler);
@@ -48,25 +60,31 @@ class backend final : public pc::backend {
     void tone(int hertz) override;
     long seconds_now() override;
     long clock_ms() override;
-    void waiting_for_key() override { stats_.key_wait(); }
+    void waiting_for_key() override;
 
   private:
     void handle(const SDL_Event &event);
     void handle_waiting_events();
     void stop_if_asked() const;
     void end_note_if_due();
+    void window_changed(const event_meaning &meaning);
+    void tell_choices();
 
     desktop_stats stats_;
     stop_signals signals_;
     std::unique_ptr<game_window> window_;
     std::unique_ptr<speaker> speaker_;
     keyboard keyboard_;
+    typing_state typing_;
     std::uint32_t wake_event_ = 0;
     std::uint64_t started_ticks_ = 0;
     std::function<void(command_key)> command_handler_;
     long note_until_ms_ = -1; // when the title's note ends; -1: no note
-    bool typed_ = false;      // a key came in since the current idle began
     bool closing_ = false;
+    choices chosen_;
+    std::function<void(const choices &)> changed_;
+    int opened_multiple_ = 0;
+    bool untold_ = false; // the window's place or size changed since last told
     std::string error_;
 };
 

@@ -1,9 +1,10 @@
 // Keys as the game knows them. Printable characters come from text input, so
 // every keyboard layout types what its keys show; ENTER, BACKSPACE, ESC and
 // TAB come from the key itself, with the system's repeats. Arrows, function
-// keys and modifiers have no code and never reach the game. Alt+Enter and F11
-// switch fullscreen, F12 mutes the speaker; F5, F6, F7, F10 and PrintScreen go
-// to the front end as commands.
+// keys and modifiers have no code and never reach the game, nor does any key
+// pressed with Ctrl, Alt or the system key (AltGr still types), as in the
+// browser. Alt+Enter and F11 switch fullscreen, F12 mutes the speaker; F5,
+// F6, F7, F10 and PrintScreen go to the front end as commands.
 #include "keys.h"
 
 #include "platform/pc.h"
@@ -60,9 +61,11 @@ std::optional<command_key> command_of(SDL_Keycode key) {
     }
 }
 
-void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning) {
+void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning, typing_state &typing) {
     const SDL_Keycode key = press.keysym.sym;
     const bool alt = (press.keysym.mod & KMOD_ALT) != 0;
+    typing.shortcut = (press.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0 &&
+                      (press.keysym.mod & KMOD_MODE) == 0;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) {
         meaning.toggle_fullscreen = press.repeat == 0;
     } else if (key == SDLK_F11) {
@@ -73,7 +76,7 @@ void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning) {
         if (press.repeat == 0) {
             meaning.commands.push_back(*command);
         }
-    } else if (const int code = control_key_code(key); code != 0) {
+    } else if (const int code = control_key_code(key); code != 0 && !typing.shortcut) {
         meaning.keys.push_back(code);
     }
 }
@@ -83,9 +86,15 @@ void window_changed(const SDL_WindowEvent &change, event_meaning &meaning) {
     case SDL_WINDOWEVENT_CLOSE:
         meaning.close = true;
         break;
+    case SDL_WINDOWEVENT_MOVED:
+        meaning.moved = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        meaning.resized = true;
+        meaning.repaint = true;
+        break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         meaning.repaint = true;
@@ -97,17 +106,22 @@ void window_changed(const SDL_WindowEvent &change, event_meaning &meaning) {
 
 } // namespace
 
-event_meaning interpret(const SDL_Event &event) {
+event_meaning interpret(const SDL_Event &event, typing_state &typing) {
     event_meaning meaning;
     switch (event.type) {
     case SDL_QUIT:
         meaning.close = true;
         break;
     case SDL_TEXTINPUT:
-        printable_characters(event.text.text, meaning.keys);
+        if (!typing.shortcut) {
+            printable_characters(event.text.text, meaning.keys);
+        }
         break;
     case SDL_KEYDOWN:
-        key_pressed(event.key, meaning);
+        key_pressed(event.key, meaning, typing);
+        break;
+    case SDL_MOUSEMOTION:
+        meaning.pointer_moved = true;
         break;
     case SDL_WINDOWEVENT:
         window_changed(event.window, meaning);

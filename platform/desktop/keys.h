@@ -17,9 +17,18 @@ struct event_meaning {
     bool repaint = false;  // the window was uncovered, resized or restored
     bool toggle_fullscreen = false;
     bool toggle_mute = false;
+    bool pointer_moved = false;
+    bool moved = false;                // the player moved the window
+    bool resized = false;              // the window's size changed
     std::vector<command_key> commands; // pressed, not repeated
 };
 
-event_meaning interpret(const SDL_Event &event);
+// What the keyboard held at the last key press: the text that key types
+// comes in an event of its own, which carries no modifiers.
+struct typing_state {
+    bool shortcut = false; // Ctrl, Alt or the system key, not AltGr
+};
+
+event_meaning interpret(const SDL_Event &event, typing_state &typing);
 
 } // namespace pc::desktop

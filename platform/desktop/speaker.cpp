@@ -43,7 +43,7 @@ SDL_AudioDeviceID open_device(const SDL_AudioSpec &wanted, SDL_AudioSpec &given,
 
 } // namespace
 
-speaker::speaker(desktop_stats &stats) {
+speaker::speaker(desktop_stats &stats, bool muted, int volume) : muted_(muted) {
     SDL_AudioSpec wanted{};
     wanted.freq = WANTED_RATE;
     wanted.format = AUDIO_F32SYS;
@@ -64,6 +64,7 @@ speaker::speaker(desktop_stats &stats) {
     samples_per_tick_ =
         static_cast<double>(rate_) / static_cast<double>(SDL_GetPerformanceFrequency());
     voice_ = std::make_unique<square_wave>(rate_);
+    voice_->set_volume(volume);
     pending_.reserve(64);
     due_.reserve(64);
     stats.audio_opened(rate_, channels_, given.samples);

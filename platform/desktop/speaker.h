@@ -19,13 +19,13 @@ class speaker {
   public:
     // Opens the sound device; without one the game plays silently, and one
     // line on standard error says so.
-    explicit speaker(desktop_stats &stats);
+    speaker(desktop_stats &stats, bool muted, int volume);
     ~speaker();
     speaker(const speaker &) = delete;
     speaker &operator=(const speaker &) = delete;
 
     void tone(int hertz);
-    void toggle_mute() { muted_ = !muted_; }
+    void set_muted(bool muted) { muted_ = muted; }
 
   private:
     struct tone_change {

@@ -8,7 +8,7 @@ namespace pc::desktop {
 
 namespace {
 
-constexpr float LEVEL = 0.2f;              // a fifth of full scale
+constexpr float LEVEL = 0.12f;             // full loudness, as the browser's speaker
 constexpr double FADE_SECONDS = 0.002;     // fade in and out
 constexpr double SPEAKER_CUTOFF_HZ = 3500; // the small speaker's treble roll-off
 constexpr double PI = 3.14159265358979323846;
@@ -32,7 +32,12 @@ square_wave::square_wave(int sample_rate)
     : sample_rate_(sample_rate > 0 ? sample_rate : 48000),
       gain_step_(static_cast<float>(1.0 / (FADE_SECONDS * sample_rate_))),
       low_pass_coefficient_(
-          static_cast<float>(1.0 - std::exp(-2.0 * PI * SPEAKER_CUTOFF_HZ / sample_rate_))) {}
+          static_cast<float>(1.0 - std::exp(-2.0 * PI * SPEAKER_CUTOFF_HZ / sample_rate_))),
+      level_(LEVEL) {}
+
+void square_wave::set_volume(int percent) {
+    level_ = LEVEL * static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+}
 
 void square_wave::set_frequency(int hertz) {
     hertz_ = std::max(hertz, 0);
@@ -60,7 +65,7 @@ float square_wave::next_sample() {
     if (std::fabs(low_pass_state_) < 1e-9f) {
         low_pass_state_ = 0.0f; // no denormals in the silence
     }
-    return low_pass_state_ * LEVEL;
+    return low_pass_state_ * level_;
 }
 
 } // namespace pc::desktop

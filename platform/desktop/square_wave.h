@@ -14,6 +14,8 @@ class square_wave {
     // The tone to play from the next sample on; 0 is silence.
     void set_frequency(int hertz);
     void set_muted(bool muted) { muted_ = muted; }
+    // Loudness in percent of the speaker's full level (0 .. 100).
+    void set_volume(int percent);
     // No tone is on and the last one has faded out.
     bool idle() const { return hertz_ == 0 && gain_ == 0.0f; }
 
@@ -29,6 +31,7 @@ class square_wave {
     float low_pass_coefficient_;
     float low_pass_state_ = 0.0f;
     bool muted_ = false;
+    float level_;
 };
 
 } // namespace pc::desktop

@@ -9,6 +9,9 @@
 
 #include "platform/palette.h"
 #include "quiet_stderr.h"
+#include "window_manager.h"
+#include "window_size.h"
+#include "x11_errors.h"
 
 #include <SDL.h>
 
@@ -19,18 +22,43 @@ namespace pc::desktop {
 
 namespace {
 
-// The largest whole multiple of the screen that fits the usable display.
-int opening_scale() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
-    }
-    return std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
+// Physical pixels per point of the window (2 on a display at 200 %).
+double pixels_per_point(SDL_Window *window) {
+    int points = 0;
+    int pixels = 0;
+    SDL_GetWindowSize(window, &points, nullptr);
+    SDL_GetWindowSizeInPixels(window, &pixels, nullptr);
+    return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
 }
 
-// Where the picture goes in a window of `width` x `height` pixels.
-SDL_Rect picture_rect(int width, int height) {
-    const int whole = std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
+// The usable area of the display the window is on, in physical pixels.
+display_area usable_area(SDL_Window *window) {
+    SDL_Rect usable{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return display_area{};
+    }
+    const double ratio = pixels_per_point(window);
+    return display_area{static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio),
+                        ratio};
+}
+
+// A remembered place counts only while some display still shows its corner.
+bool on_a_display(const window_position &place) {
+    const SDL_Point corner{place.x, place.y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the picture goes in a window of `width` x `height` pixels: the
+// largest whole multiple that fits, or with `fill` the largest 4:3 picture.
+SDL_Rect picture_rect(int width, int height, bool fill) {
+    const int whole = fill ? 0 : std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
     int w = 0;
     int h = 0;
     if (whole >= 1) {
@@ -52,14 +80,14 @@ bool same_row(const framebuffer &a, const framebuffer &b, int y) {
 
 } // namespace
 
-game_window::game_window() {
-    if (!open()) {
+game_window::game_window(const choices &wanted) {
+    if (!open(wanted)) {
         error_ = SDL_GetError();
         if (error_.empty()) {
             error_ = "unknown reason";
         }
         if (window_ != nullptr) {
-            SDL_DestroyWindow(window_);
+            destroy_window(window_);
             window_ = nullptr;
         }
     }
@@ -70,12 +98,13 @@ game_window::~game_window() {
         SDL_FreeSurface(staging_);
     }
     if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+        destroy_window(window_);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool game_window::open() {
+bool game_window::open(const choices &wanted) {
+    end_quietly_when_window_destroyed();
     int initialised = 0;
     {
         const quiet_stderr quiet;
@@ -97,14 +126,30 @@ bool game_window::open() {
         // The X server's shared-memory surface is the fastest way there.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
-    const int scale = opening_scale();
-    window_ = SDL_CreateWindow("Skyhurlers", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    fill_ = wanted.scale.how == scale_choice::fill;
+    const bool placed = wanted.position && on_a_display(*wanted.position);
+    // Hidden until it has its size: the display's pixels per point are known
+    // only once a window stands on it.
+    window_ = SDL_CreateWindow("Skyhurlers", placed ? wanted.position->x : SDL_WINDOWPOS_CENTERED,
+                               placed ? wanted.position->y : SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
+                               SCREEN_HEIGHT,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH / 4, SCREEN_HEIGHT / 4);
+    const window_plan plan = plan_window(usable_area(window_), wanted.scale);
+    SDL_SetWindowMinimumSize(window_, plan.min_width, plan.min_height);
+    SDL_SetWindowSize(window_, plan.width, plan.height);
+    if (!placed) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    show_muted(wanted.muted);
+    SDL_ShowWindow(window_);
+    if (wanted.fullscreen) {
+        set_fullscreen(true);
+    }
     return surface_ready();
 }
 
@@ -134,7 +179,7 @@ bool game_window::surface_ready() {
             lookup_[i] = 0xFF000000u | PALETTE_RGB[i];
         }
     }
-    const SDL_Rect where = picture_rect(surface->w, surface->h);
+    const SDL_Rect where = picture_rect(surface->w, surface->h, fill_);
     left_ = where.x;
     top_ = where.y;
     width_ = where.w;
@@ -144,6 +189,9 @@ bool game_window::surface_ready() {
         source_column_[static_cast<std::size_t>(x)] = x * SCREEN_WIDTH / width_;
     }
     converted_.resize(SCREEN_WIDTH);
+    converted_next_.resize(SCREEN_WIDTH);
+    column_taps_ = sharp_taps(SCREEN_WIDTH, width_);
+    row_taps_ = sharp_taps(SCREEN_HEIGHT, height_);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     whole_ = true;
     return true;
@@ -195,6 +243,52 @@ void game_window::draw_rows(const framebuffer &picture, int first, int last) {
     }
 }
 
+bool game_window::sharp_filtered() const {
+    return fill_ && staging_ == nullptr &&
+           (width_ % SCREEN_WIDTH != 0 || height_ % SCREEN_HEIGHT != 0);
+}
+
+// Every window row that shows source rows first..last, alone or blended with
+// a neighbour, made anew from both of its source rows.
+SDL_Rect game_window::draw_sharp_rows(const framebuffer &picture, int first, int last) {
+    auto *pixels = static_cast<std::uint8_t *>(surface_->pixels);
+    const int pitch = surface_->pitch;
+    int from_row = height_;
+    int to_row = -1;
+    int converted_row = -1;
+    int converted_next_row = -1;
+    for (int row = 0; row < height_; ++row) {
+        const sharp_tap &down = row_taps_[static_cast<std::size_t>(row)];
+        if (down.second < first || down.first > last) {
+            continue;
+        }
+        from_row = std::min(from_row, row);
+        to_row = row;
+        if (down.first != converted_row) {
+            convert_palette(picture.row(down.first), SCREEN_WIDTH, lookup_, converted_.data());
+            converted_row = down.first;
+        }
+        if (down.weight != 0 && down.second != converted_next_row) {
+            convert_palette(picture.row(down.second), SCREEN_WIDTH, lookup_,
+                            converted_next_.data());
+            converted_next_row = down.second;
+        }
+        auto *out = reinterpret_cast<std::uint32_t *>(pixels + (top_ + row) * pitch) + left_;
+        for (int x = 0; x < width_; ++x) {
+            const sharp_tap &across = column_taps_[static_cast<std::size_t>(x)];
+            const auto a = static_cast<std::size_t>(across.first);
+            const auto b = static_cast<std::size_t>(across.second);
+            std::uint32_t colour = blend(converted_[a], converted_[b], across.weight);
+            if (down.weight != 0) {
+                colour = blend(colour, blend(converted_next_[a], converted_next_[b], across.weight),
+                               down.weight);
+            }
+            out[x] = colour;
+        }
+    }
+    return SDL_Rect{left_, top_ + from_row, width_, std::max(to_row - from_row + 1, 0)};
+}
+
 void game_window::send(const std::vector<SDL_Rect> &rects) {
     if (whole_) {
         SDL_UpdateWindowSurface(window_);
@@ -227,14 +321,18 @@ void game_window::present(const framebuffer &picture, int first_row, int last_ro
         while (y < end && (whole_ || !same_row(picture, shown_, y))) {
             ++y;
         }
-        draw_rows(picture, first, y - 1);
+        if (sharp_filtered()) {
+            rects.push_back(draw_sharp_rows(picture, first, y - 1));
+        } else {
+            draw_rows(picture, first, y - 1);
+            const int top = top_ + first * height_ / SCREEN_HEIGHT;
+            const int bottom = top_ + y * height_ / SCREEN_HEIGHT;
+            rects.push_back(SDL_Rect{left_, top, width_, bottom - top});
+        }
         if (&picture != &shown_) {
             std::memcpy(shown_.row(first), picture.row(first),
                         static_cast<std::size_t>(y - first) * SCREEN_WIDTH);
         }
-        const int top = top_ + first * height_ / SCREEN_HEIGHT;
-        const int bottom = top_ + y * height_ / SCREEN_HEIGHT;
-        rects.push_back(SDL_Rect{left_, top, width_, bottom - top});
     }
     if (SDL_MUSTLOCK(surface_)) {
         SDL_UnlockSurface(surface_);
@@ -248,14 +346,73 @@ void game_window::refresh() {
     present(shown_, 0, SCREEN_HEIGHT - 1);
 }
 
-void game_window::set_title(const std::string &title) {
+bool game_window::fullscreen() const {
+    return covering_display_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void game_window::set_fullscreen(bool fullscreen) {
+    if (covering_display_ || !window_manager_runs(window_)) {
+        cover_display(fullscreen);
+    } else {
+        SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    refresh();
+}
+
+// Fullscreen without a window manager: the window moves to the display's
+// corner and takes its size, and goes back to its place afterwards.
+void game_window::cover_display(bool cover) {
+    if (cover == covering_display_) {
+        return;
+    }
+    if (cover) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+        SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+        SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    }
+    covering_display_ = cover;
+}
+
+void game_window::set_icon(const unsigned char *rgba, int size) {
+    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char *>(rgba), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void game_window::show_muted(bool muted) {
+    muted_ = muted;
+    show_note(note_);
+}
+
+void game_window::show_note(const std::string &note) {
+    note_ = note;
+    const std::string title = std::string(muted_ ? "Skyhurlers (muted)" : "Skyhurlers") +
+                              (note_.empty() ? "" : " - " + note_);
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void game_window::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    refresh();
+window_position game_window::position() const {
+    window_position place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    return place;
+}
+
+int game_window::whole_multiple() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
 }
 
 } // namespace pc::desktop

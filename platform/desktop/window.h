@@ -1,8 +1,11 @@
-// The game's window: opens it at a whole multiple of 640 x 480, shows the
-// framebuffer in it and switches between windowed and fullscreen.
+// The game's window: opens it at a whole multiple of 640 x 480 (or as the
+// player chose), shows the framebuffer in it and switches between windowed and
+// fullscreen.
 #pragma once
 
+#include "choices.h"
 #include "platform/framebuffer.h"
+#include "sharp_scale.h"
 
 #include <array>
 #include <cstdint>
@@ -11,14 +14,15 @@
 
 struct SDL_Window;
 struct SDL_Surface;
-struct SDL_Rect;
+#include <SDL_rect.h>
 
 namespace pc::desktop {
 
 class game_window {
   public:
-    // Opens the window; on failure `error()` says why and `is_open()` is false.
-    game_window();
+    // Opens the window as `wanted` says (size, place, fullscreen); on failure
+    // `error()` says why and `is_open()` is false.
+    explicit game_window(const choices &wanted = {});
     ~game_window();
     game_window(const game_window &) = delete;
     game_window &operator=(const game_window &) = delete;
@@ -31,13 +35,29 @@ class game_window {
     void present(const framebuffer &picture, int first_row, int last_row);
     // Shows the last picture again, whole (the window was uncovered or resized).
     void refresh();
-    void toggle_fullscreen();
-    void set_title(const std::string &title);
+    void set_fullscreen(bool fullscreen);
+    bool fullscreen() const;
+    // The icon the window system shows for it: `size` x `size` pixels, bytes
+    // R, G, B, A each.
+    void set_icon(const unsigned char *rgba, int size);
+    // The title says "muted" while the speaker is.
+    void show_muted(bool muted);
+    // The title also says `note` after the name; an empty note is none.
+    void show_note(const std::string &note);
+    // Where the window stands on the desktop, and its whole multiple of the
+    // picture in pixels (0 when it holds none).
+    window_position position() const;
+    int whole_multiple() const;
 
   private:
-    bool open();
+    bool open(const choices &wanted);
+    void cover_display(bool cover);
     bool surface_ready();
     void draw_rows(const framebuffer &picture, int first, int last);
+    // The fill picture at a size that is no whole multiple; returns the
+    // window rows it drew.
+    SDL_Rect draw_sharp_rows(const framebuffer &picture, int first, int last);
+    bool sharp_filtered() const;
     void send(const std::vector<SDL_Rect> &rects);
 
     SDL_Window *window_ = nullptr;
@@ -46,11 +66,20 @@ class game_window {
     int surface_width_ = 0;
     int surface_height_ = 0;
     bool whole_ = true; // the next present sends the whole window
+    bool fill_ = false; // the picture fills the window at any size, not whole multiples
+    // Fullscreen made by the window itself when no window manager runs, and
+    // its place and size as a window, to go back to.
+    bool covering_display_ = false;
+    int windowed_x_ = 0, windowed_y_ = 0, windowed_width_ = 0, windowed_height_ = 0;
     framebuffer shown_; // what the window shows now
     std::array<std::uint32_t, 16> lookup_{};
     std::vector<std::uint32_t> converted_;            // one source row in the surface's pixels
     std::vector<int> source_column_;                  // for each window column of the picture
+    std::vector<sharp_tap> column_taps_, row_taps_;   // the fill filter's, for each window pixel
+    std::vector<std::uint32_t> converted_next_;       // the second source row the filter blends
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0; // where the picture stands
+    bool muted_ = false;
+    std::string note_;
     std::string error_;
 };
 

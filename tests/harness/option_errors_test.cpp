@@ -23,6 +23,9 @@ TEST_P(HarnessErrors, GiveOneLineOnStandardErrorAndStatusTwo) {
     test_support::scratch_directory dir;
     test_support::write_whole_file(dir.path() / "file.txt", "not a directory\n");
     test_support::write_whole_file(dir.path() / "bad.trace", "initgraph 0 \"\"\nsetcolor x\n");
+    test_support::write_whole_file(dir.path() / "empty.trace", "");
+    std::filesystem::create_directory(dir.path() / "used");
+    test_support::write_whole_file(dir.path() / "used" / "0007.png", "an earlier run's picture");
 
     const test_support::child_result result = run_headless_binary(GetParam().arguments, dir.path());
     EXPECT_EQ(result.status, 2);
@@ -47,11 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{{"--keys", R"(ab\q)"}, R"(\q)"}, error_case{{"--keys", R"(\x4)"}, R"(\x)"},
         error_case{{"--replay", "bad.trace", "--keys", "a"}, "--replay"},
         error_case{{"--replay", "bad.trace", "--snap", "s"}, "--replay"},
+        error_case{{"--computer", "3"}, "'3'"}, error_case{{"--computer", "0"}, "'0'"},
+        error_case{{"--computer", ""}, "--computer"},
+        error_case{{"--computer", "1", "--level", "tough"}, "'tough'"},
+        error_case{{"--computer", "1", "--level", "Hard"}, "'Hard'"},
+        error_case{{"--level", "easy"}, "--level needs --computer"},
+        error_case{{"--computer", "1", "--computer", "2"}, "twice"},
+        error_case{{"--replay", "bad.trace", "--computer", "1"}, "--replay"},
         error_case{{"--replay", "bad.trace", "--gif", "m.gif"}, "--gif"},
         error_case{{"--replay", "bad.trace", "--match", "m.skym"}, "--match"},
         error_case{{"--match", "m.skym", "--keys", "a"}, "--keys"},
         error_case{{"--match", "m.skym", "--time", "1"}, "--time"},
         error_case{{"--match", "m.skym", "--key-gap", "5"}, "--key-gap"},
+        error_case{{"--match", "m.skym", "--computer", "1"}, "--computer"},
         error_case{{"--key-gap", "-1"}, "-1"}, error_case{{"--key-gap", "60001"}, "60001"},
         error_case{{"--key-gap", "1", "--key-gap", "1"}, "twice"}));
 
@@ -68,7 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
                     error_case{{"--match", "file.txt"}, "not a match file"},
                     error_case{{"--gif", "no/such/dir/m.gif"}, "no/such/dir/m.gif"},
                     error_case{{"--record", "no/such/dir/m.skym"}, "no/such/dir/m.skym"},
-                    error_case{{"--replay", "bad.trace"}, "line 2"}));
+                    error_case{{"--replay", "bad.trace"}, "line 2"},
+                    error_case{{"--replay", "empty.trace"}, "not a trace"},
+                    error_case{{"--replay", "file.txt"}, "no call of the game"},
+                    error_case{{"--time", "1", "--keys", "", "--snap", "used"}, "0007.png"}));
+
+TEST(HarnessSnapshots, AFolderWithOtherFilesIsUsedAndTheyStay) {
+    test_support::scratch_directory dir;
+    std::filesystem::create_directory(dir.path() / "snaps");
+    for (const char *name : {"notes.txt", "12.png", "0001.jpg", "title.png"}) {
+        test_support::write_whole_file(dir.path() / "snaps" / name, name);
+    }
+    const test_support::child_result result =
+        run_headless_binary({"--time", "1", "--keys", "x", "--snap", "snaps"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char *name :
+         {"notes.txt", "12.png", "0001.jpg", "title.png", "0001.png", "0002.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "snaps" / name)) << name;
+    }
+}
 
 TEST(HarnessErrors, OutputsAreCheckedBeforeTheGameRuns) {
     test_support::scratch_directory dir;
@@ -85,6 +114,7 @@ TEST(HarnessHelp, PrintsTheUsageAndSucceeds) {
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("--keys-file"), std::string::npos);
     EXPECT_NE(result.out.find("--replay"), std::string::npos);
+    EXPECT_NE(result.out.find("--computer"), std::string::npos);
     EXPECT_EQ(result.err, "");
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Ending the game from each kind of wait: the window's close button (as a
-# window manager sends it), SIGTERM and SIGINT. Each time the game must end,
+# window manager sends it), the window destroyed by another program, SIGTERM
+# and SIGINT. Each time the game must end,
 # with status 0 and nothing on standard error. How fast it ends is a figure of
 # bench/run; here the bound only catches a game that hangs on, in every build
 # alike (a sanitizer build's leak check at exit takes a second or two).
@@ -23,6 +24,8 @@ cases=(
     "title screen, SIGTERM|||TERM"
     "flight, SIGINT|${setup}100\r80\r|flight|INT"
     "hit sound, SIGTERM|${setup}0\r0\r|tone 200|TERM"
+    "title screen, window destroyed|||destroy"
+    "flight, window destroyed|${setup}100\r80\r|flight|destroy"
 )
 
 # At least ten frames of a flight have been waited for since the last tone.
@@ -64,6 +67,10 @@ for entry in "${cases[@]}"; do
     window=$(window_id)
     if [ "$how" = close ]; then
         asked=$(close_window "$window")
+    elif [ "$how" = destroy ]; then
+        # Another program destroys the window (xdotool's windowclose does).
+        asked=$(now_ms)
+        xdotool windowclose "$window"
     else
         asked=$(now_ms)
         kill -"$how" "$game_pid"

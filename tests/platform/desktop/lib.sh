@@ -52,19 +52,24 @@ start_display() {
 # own libraries keep is suppressed.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/leaks.supp"
 
+# The instructions start_game puts in the game's folder; empty: none there.
+game_rules=$rules_file
+# The game's remembered settings and the matches it keeps stay in the test's folder.
+export XDG_CONFIG_HOME="$work/config"
+export XDG_STATE_HOME="$work/state"
+# Options start_game gives the game.
+game_binary_options=()
+
 # Starts the game in a fresh folder with the instructions; extra arguments are
-# arguments for env (NAME=VALUE, -u NAME), the game's own are in game_args.
-# The matches it keeps go to the scratch folder, never the user's.
-game_args=()
+# arguments for env (NAME=VALUE, -u NAME).
 start_game() {
     rm -rf "$work/run"
     mkdir "$work/run"
-    cp "$rules_file" "$work/run/rules.txt"
+    [ -z "$game_rules" ] || cp "$game_rules" "$work/run/rules.txt"
     stats="$work/run/stats"
     : >"$stats"
-    (cd "$work/run" && exec env "$@" XDG_STATE_HOME="$work/state" SKYHURLERS_STATS="$stats" \
-        "$game_binary" "${game_args[@]+"${game_args[@]}"}" \
-        >"$work/run/stdout" 2>"$work/run/stderr") &
+    (cd "$work/run" && exec env "$@" SKYHURLERS_STATS="$stats" "$game_binary" \
+        ${game_binary_options[@]+"${game_binary_options[@]}"} >"$work/run/stdout" 2>"$work/run/stderr") &
     game_pid=$!
 }
 
@@ -89,7 +94,7 @@ wait_for_record() {
 window_id() {
     local id=""
     for _ in $(seq 500); do
-        id=$(xdotool search --name '^Skyhurlers( - .*)?$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --name '^Skyhurlers( \(muted\))?( - .*)?$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
         sleep 0.01
     done

@@ -11,8 +11,8 @@ harness=$(realpath "$2")
 
 keys_to_end_screen='xnAda\rBob\r 99\r0\r0\r1\r 0\r0\r '
 home=$work/home
-mkdir -p "$home/Pics" "$home/.config" "$work/headless"
-echo 'XDG_PICTURES_DIR="$HOME/Pics"' >"$home/.config/user-dirs.dirs"
+mkdir -p "$home/Pics" "$XDG_CONFIG_HOME" "$work/headless"
+echo 'XDG_PICTURES_DIR="$HOME/Pics"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 cp "$rules_file" "$work/headless/rules.txt"
 harness_in_scratch() { (cd "$work/headless" && "$harness" "$@"); }
 
@@ -42,7 +42,7 @@ start_display
 # F10 at the title screen, then a match kept with --record up to its end
 # screen, where the window is closed.
 harness_in_scratch --time 1 --keys '' --snap "$work/snaps"
-game_args=(--record "$work/kept.skym")
+game_binary_options=(--record "$work/kept.skym")
 start_game HOME="$home" SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 focus_game
@@ -68,7 +68,7 @@ cmp <(grep '^getch' "$work/played.trace") <(grep '^getch' "$work/typed.trace") |
 
 # The window plays it, raced by F7 three times; at its end F10 saves the
 # picture the harness ended on; ESC then stops.
-game_args=(--play "$work/kept.skym")
+game_binary_options=(--play "$work/kept.skym")
 start_game HOME="$home" SDL_AUDIODRIVER=dummy
 focus_game
 xdotool key --delay 30 F7 F7 F7
@@ -81,7 +81,7 @@ wait_for_end "$(now_ms)" 10
 [ "$end_status" = 0 ] || fail "the playback ended with status $end_status"
 
 # Closing the window stops a playback at its own pace (a hang fails).
-game_args=(--play "$work/kept.skym")
+game_binary_options=(--play "$work/kept.skym")
 start_game HOME="$home" SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 2
 wait_for_end "$(close_window)" 10
@@ -92,7 +92,7 @@ mkdir -p "$work/state/skyhurlers"
 for day in 01 02 03 04 05 06 07 08 09 10 11 12; do
     cp "$work/kept.skym" "$work/state/skyhurlers/match-200001${day}-000000.skym"
 done
-game_args=()
+game_binary_options=()
 start_game HOME="$home" SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 focus_game

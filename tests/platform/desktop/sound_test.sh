@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The speaker, recorded by SDL's disk audio driver through one shot that lands
-# on the firing launcher: the firing tones, the landing's and the hit's runs.
+# on the firing launcher: the firing tones, the landing's and the hit's runs,
+# and their loudness.
 # Usage: sound_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
 source "$(dirname "$0")/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
@@ -24,4 +25,11 @@ wait_for_end "$(close_window)" 10
 
 read -r _ rate channels _ < <(grep '^audio ' "$stats") || fail "no sound device was opened"
 python3 "$here/tones.py" "$work/sound.raw" "$rate" "$channels" || fail "the sound is not as it should be"
-echo "PASS: the firing, landing and hit sounds, in order and on time"
+
+# As loud as the browser's speaker: 0.12 of full scale at the full volume.
+peak=$(python3 -c 'import array, sys
+samples = array.array("f", open(sys.argv[1], "rb").read())
+print("%.3f" % max(abs(value) for value in samples))' "$work/sound.raw")
+awk -v p="$peak" 'BEGIN { exit !(p >= 0.11 && p <= 0.125) }' || fail "the sound peaks at $peak, not 0.12"
+echo "ok: the sound peaks at $peak of full scale, as in the browser"
+echo "PASS: the firing, landing and hit sounds, in order, on time and as loud as in the browser"

@@ -1,0 +1,39 @@
+// The one view of the game, written at its prompts, turns and falls.
+#include "base/view.h"
+
+#include <algorithm>
+
+namespace {
+
+gameview shown;
+
+} // namespace
+
+const gameview &GameView() { return shown; }
+
+promptmark::promptmark(prompt kind, int player)
+    : before(shown.waiting), playerbefore(shown.player) {
+    shown.waiting = kind;
+    shown.player = player;
+}
+
+promptmark::~promptmark() {
+    shown.waiting = before;
+    shown.player = playerbefore;
+}
+
+void ShowWeather(int wind, int gravity, float drag) {
+    ++shown.fall;
+    shown.wind = wind;
+    shown.gravity = gravity;
+    shown.drag = drag;
+}
+
+void ShowLauncher(int player, int16 XCo, int16 YCo, int16 radius, int16 hand) {
+    shown.XCo[player] = XCo;
+    shown.YCo[player] = YCo;
+    shown.radius[player] = radius;
+    shown.hand[player] = hand;
+}
+
+void ShowGround(const int16 *ground) { std::copy(ground, ground + FIELD_WIDTH, shown.ground); }

@@ -1,0 +1,14 @@
+// The folders where a file the game opens by its bare name is looked for after
+// the current folder: an installed game keeps its own files (the instructions)
+// apart from the player's folder. The front end names them; by default there
+// are none, and only the current folder is looked in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+void look_for_files_in(std::vector<std::string> folders);
+
+} // namespace pc

@@ -1,0 +1,242 @@
+// The desktop game's settings file: what a good file sets, every kind of bad
+// file or line passed over with one line while the good lines still count,
+// and writes that replace the file whole or leave it alone.
+#include "app/settings_file.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::desktop::choices;
+using pc::desktop::scale_choice;
+
+// Runs `work` in a child process as the unprivileged user "nobody" (65534)
+// when the tests run as root, for whom every file can be read and written;
+// returns what `work` returned.
+std::string as_player(const std::function<std::string()> &work) {
+    if (geteuid() != 0) {
+        return work();
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(3);
+        }
+        const std::string result = work();
+        const ssize_t written = ::write(channel[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return result;
+}
+
+// What the test compares: every setting as text.
+std::string shown(const choices &values) { return app::format_settings(values); }
+
+choices with(const std::function<void(choices &)> &change) {
+    choices values;
+    change(values);
+    return values;
+}
+
+struct read_case {
+    const char *what;
+    std::function<void(const fs::path &)> make; // puts the file (or what stands in its place)
+    choices expected;
+    const char *problem; // a piece of the one line, or "" for none
+};
+
+TEST(SettingsFile, EachKindOfBadFileIsPassedOverWithOneLine) {
+    const choices defaults;
+    const auto file = [](std::string text) {
+        return [text](const fs::path &path) { test_support::write_whole_file(path, text); };
+    };
+    const std::vector<read_case> cases = {
+        {"missing: the first run, no line", [](const fs::path &) {}, defaults, ""},
+        {"every key good", file("fullscreen=yes\nscale=3\nx=10\ny=-20\nmuted=yes\nvolume=40\n"),
+         with([](choices &c) {
+             c.fullscreen = true;
+             c.scale = scale_choice{scale_choice::whole, 3};
+             c.position = pc::desktop::window_position{10, -20};
+             c.muted = true;
+             c.volume = 40;
+         }),
+         ""},
+        {"spaces, comments and DOS line ends", file("# mine\r\n fill = x\r\nscale = fill \r\n"),
+         with([](choices &c) {
+             c.scale = scale_choice{scale_choice::fill, 0};
+         }),
+         "'fill = x'"},
+        {"empty", file(""), defaults, "holds no settings"},
+        {"garbage",
+         file(std::string("\x7f"
+                          "ELF\x02\x01\x01\0\0",
+                          9)),
+         defaults, "line 1"},
+        {"a bad value, the others kept", file("muted=yes\nvolume=250\nscale=2\n"),
+         with([](choices &c) {
+             c.muted = true;
+             c.scale = scale_choice{scale_choice::whole, 2};
+         }),
+         "line 2 'volume=250' needs 0 to 100"},
+        {"half-written: the last line cut", file("fullscreen=yes\nmuted=yes\nvolu"),
+         with([](choices &c) {
+             c.fullscreen = true;
+             c.muted = true;
+         }),
+         "line 3 'volu'"},
+        {"several bad lines, counted", file("scale=0\nmuted=maybe\nwho=me\n"), defaults,
+         "(and 2 more)"},
+        {"a place without its other half", file("x=5\n"), defaults, "both x and y"},
+        {"a directory in its place", [](const fs::path &path) { fs::create_directory(path); },
+         defaults, "not a plain file"},
+        {"too large", file(std::string(5000, '#')), defaults, "larger than"},
+    };
+    for (const read_case &c : cases) {
+        test_support::scratch_directory scratch;
+        const fs::path path = scratch.path() / "settings.ini";
+        c.make(path);
+        choices read;
+        std::string problem;
+        app::read_settings(path.string(), read, problem);
+        EXPECT_EQ(shown(read), shown(c.expected)) << c.what;
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << c.what;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos) << c.what << ": one line";
+        }
+    }
+}
+
+TEST(SettingsFile, AnUnreadableFileIsPassedOverWithOneLine) {
+    test_support::scratch_directory scratch;
+    const fs::path path = scratch.path() / "settings.ini";
+    test_support::write_whole_file(path, "muted=yes\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0); // the player may enter, not read
+    const std::string result = as_player([&path] {
+        choices read;
+        std::string problem;
+        app::read_settings(path.string(), read, problem);
+        return shown(read) + "|" + problem;
+    });
+    EXPECT_EQ(result.substr(0, result.find('|')), shown(choices{}));
+    EXPECT_NE(result.find("cannot read"), std::string::npos) << result;
+}
+
+TEST(SettingsFile, WrittenWholeAndReadBackTheSame) {
+    test_support::scratch_directory scratch;
+    const fs::path path = scratch.path() / "config" / "skyhurlers" / "settings.ini";
+    const choices values = with([](choices &c) {
+        c.fullscreen = true;
+        c.scale = scale_choice{scale_choice::fill, 0};
+        c.position = pc::desktop::window_position{-3, 7};
+        c.volume = 0;
+    });
+    std::string problem;
+    ASSERT_TRUE(app::write_settings(path.string(), values, problem)) << problem;
+    choices read;
+    app::read_settings(path.string(), read, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(shown(read), shown(values));
+    EXPECT_EQ(fs::status(path.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    // Only the file itself is left, no temporary beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+struct write_case {
+    const char *what;
+    std::function<void(const fs::path &)> make;
+    const char *problem;
+};
+
+TEST(SettingsFile, AFileThatMayNotBeReplacedIsLeftAlone) {
+    const std::vector<write_case> cases = {
+        {"read-only",
+         [](const fs::path &path) {
+             test_support::write_whole_file(path, "muted=yes\n");
+             fs::permissions(path, fs::perms::owner_read);
+         },
+         "read-only"},
+        {"a directory in its place", [](const fs::path &path) { fs::create_directory(path); },
+         "is a folder"},
+    };
+    for (const write_case &c : cases) {
+        test_support::scratch_directory scratch;
+        const fs::path folder = scratch.path() / "skyhurlers";
+        fs::create_directory(folder);
+        const fs::path path = folder / "settings.ini";
+        c.make(path);
+        const std::string before = fs::is_regular_file(path) ? test_support::read_whole_file(path)
+                                                             : std::string("(not a file)");
+        std::string problem;
+        const bool written = app::write_settings(path.string(), choices{}, problem);
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+        EXPECT_EQ(fs::is_regular_file(path) ? test_support::read_whole_file(path)
+                                            : std::string("(not a file)"),
+                  before)
+            << c.what;
+    }
+}
+
+TEST(SettingsFile, AFolderThePlayerMayNotWriteInIsLeftAlone) {
+    test_support::scratch_directory scratch;
+    const fs::path folder = scratch.path() / "skyhurlers";
+    fs::create_directory(folder);
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string path = (folder / "settings.ini").string();
+    const std::string problem = as_player([&path] {
+        std::string why;
+        return app::write_settings(path, choices{}, why) ? std::string("written") : why;
+    });
+    EXPECT_NE(problem.find("cannot write in"), std::string::npos) << problem;
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST(SettingsFile, FoundInTheConfigFolder) {
+    const std::string config = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("XDG_CONFIG_HOME", "/x/config", 1);
+    EXPECT_EQ(app::settings_path(), "/x/config/skyhurlers/settings.ini");
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    setenv("HOME", "/x/home", 1);
+    EXPECT_EQ(app::settings_path(), "/x/home/.config/skyhurlers/settings.ini");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(app::settings_path(), "");
+    config.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    home.empty() ? unsetenv("HOME") : setenv("HOME", home.c_str(), 1);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The speaker's loudness: 0.12 of full scale at full volume, as the browser's
+// speaker, and the volume setting scaling it down to silence.
+#include "platform/desktop/square_wave.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float peak_of_a_tone(int volume) {
+    pc::desktop::square_wave wave(48000);
+    wave.set_volume(volume);
+    wave.set_frequency(440);
+    float peak = 0.0f;
+    for (int i = 0; i < 48000 / 10; ++i) {
+        peak = std::max(peak, std::fabs(wave.next_sample()));
+    }
+    return peak;
+}
+
+TEST(SquareWave, TheVolumeScalesTheBrowsersLoudness) {
+    struct volume_case {
+        int volume;
+        float peak;
+    };
+    for (const volume_case c : {volume_case{100, 0.12f}, volume_case{50, 0.06f},
+                                volume_case{0, 0.0f}, volume_case{250, 0.12f}}) {
+        EXPECT_NEAR(peak_of_a_tone(c.volume), c.peak, 0.004f) << "volume " << c.volume;
+    }
+}
+
+} // namespace
