@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         recording_case{"keys_left_when_the_game_returns",
                        {"--time", "9", "--keys", two_falls + "unused keys"}},
         recording_case{"no_keys", {"--time", "0", "--keys", ""}},
+        // The match keeps the computer player's keys too: it plays without one.
+        recording_case{
+            "computer_player",
+            {"--time", "5", "--keys", R"(xnAda\r 99\r0\r0\r1\r 0\r0\r  n)", "--computer", "2"}},
         recording_case{"real_clock", {"--keys", "x"}}),
     [](const testing::TestParamInfo<recording_case> &param) {
         return std::string(param.param.name);
