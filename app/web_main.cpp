@@ -8,8 +8,10 @@
 #include "computer/seats.h"
 #include "computer/typist.h"
 #include "game/main.h"
+#include "platform/file_folders.h"
 #include "platform/run.h"
 #include "platform/web/backend.h"
+#include "platform/web/instructions.h"
 #include "platform/web/match_bridge.h"
 #include "record/match_format.h"
 #include "record/playback.h"
@@ -163,6 +165,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "skyhurlers: %s\n", error.c_str());
         return 2;
     }
+    pc::keep_file_in_memory("rules.txt", pc::web::instructions());
     pc::web::backend browser;
     std::optional<record::match> to_play = match_to_play();
     for (;;) {

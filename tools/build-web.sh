@@ -20,7 +20,7 @@ export NODE_PATH
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
