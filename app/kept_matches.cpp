@@ -5,7 +5,9 @@
 #include "record/match_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -17,17 +19,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// match-YYYYMMDD-HHMMSS-NN.skym: NN tells apart matches that end in the same
+// second, and the names still sort by time.
+constexpr std::size_t KEPT_NAME_LENGTH = 29;
+constexpr int MOST_IN_ONE_SECOND = 99;
+
 bool kept_name(const std::string &name) {
-    return name.size() == 26 && name.rfind("match-", 0) == 0 &&
+    return name.size() == KEPT_NAME_LENGTH && name.rfind("match-", 0) == 0 &&
            name.compare(name.size() - 5, 5, ".skym") == 0;
 }
 
-std::string name_for_now() {
+// A name for a match ending now, after every kept match of the same second
+// (even one already removed as the oldest could not take its place back); empty
+// if the second's numbers are used up.
+std::string free_name_for_now(const fs::path &folder) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof name, "match-%Y%m%d-%H%M%S.skym", &local);
+    char second[24];
+    std::strftime(second, sizeof second, "match-%Y%m%d-%H%M%S-", &local);
+    int last_serial = 0;
+    std::error_code ignored;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (kept_name(name) && name.rfind(second, 0) == 0) {
+            last_serial = std::max(last_serial, std::atoi(name.c_str() + std::strlen(second)));
+        }
+    }
+    if (last_serial >= MOST_IN_ONE_SECOND) {
+        return {};
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%02d.skym", second, last_serial + 1);
     return name;
 }
 
@@ -73,7 +96,12 @@ bool keep_match(const record::match &played, std::string &path, std::string &err
         return false;
     }
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, failed);
-    path = folder + "/" + name_for_now();
+    const std::string name = free_name_for_now(folder);
+    if (name.empty()) {
+        error = folder + ": too many matches ended in this second";
+        return false;
+    }
+    path = folder + "/" + name;
     if (!record::save_match(path, played, error)) {
         return false;
     }

@@ -14,7 +14,8 @@ constexpr int KEPT_MATCHES = 10;
 // The folder, or an empty string when neither variable names an absolute path.
 std::string kept_matches_folder();
 
-// Writes `played` there as match-YYYYMMDD-HHMMSS.skym (atomically), then
+// Writes `played` there as match-YYYYMMDD-HHMMSS-NN.skym (atomically; NN the
+// first number free in that second), then
 // removes the oldest beyond KEPT_MATCHES. False with one line in `error`.
 bool keep_match(const record::match &played, std::string &path, std::string &error);
 

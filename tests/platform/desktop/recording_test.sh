@@ -90,7 +90,7 @@ wait_for_end "$(close_window)" 10
 # Without --record the match is kept among the last ten; the oldest go.
 mkdir -p "$work/state/skyhurlers"
 for day in 01 02 03 04 05 06 07 08 09 10 11 12; do
-    cp "$work/kept.skym" "$work/state/skyhurlers/match-200001${day}-000000.skym"
+    cp "$work/kept.skym" "$work/state/skyhurlers/match-200001${day}-000000-01.skym"
 done
 game_binary_options=()
 start_game HOME="$home" SDL_AUDIODRIVER=dummy
