@@ -6,16 +6,26 @@
 // (settings.ini), the options winning; the instructions come from the current
 // folder, else from the data folder of the install the program belongs to.
 // --host, --join and --watch play over the network.
+// Every match played is kept (in the --record file, else among the last ten in
+// the state folder); --play plays a match file back in the window instead.
 #include "app/data_folders.h"
 #include "app/desktop_network.h"
 #include "app/desktop_options.h"
+#include "app/desktop_session.h"
+#include "app/kept_matches.h"
+#include "app/screenshot_key.h"
 #include "app/settings_file.h"
 #include "app/window_icon.h"
 #include "computer/typist.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
 #include "platform/file_folders.h"
+#include "platform/framebuffer.h"
 #include "platform/run.h"
+#include "record/match_file.h"
+#include "record/match_format.h"
+#include "record/playback.h"
+#include "record/recorder.h"
 
 #include <cstdio>
 #include <optional>
@@ -55,6 +65,59 @@ class settings_keeper {
     bool refused_ = false;
 };
 
+void take_screenshot(pc::desktop::backend &window) {
+    std::string path;
+    std::string error;
+    if (app::save_screenshot(pc::screen(), path, error)) {
+        window.show_note("picture saved in " + path, 4000);
+    } else {
+        say("cannot save the picture: " + error);
+        window.show_note("the picture could not be saved", 4000);
+    }
+}
+
+// Keeps the last picture of a playback that was not stopped until ESC or a close
+// (after a close or a signal it ends at once).
+void hold_last_picture(pc::desktop::backend &window, app::desktop_session &session) {
+    session.flush();
+    window.show_note("the match is over: ESC or close the window", 1000L * 60 * 60 * 24);
+    try {
+        for (;;) {
+            session.stop_on_escape();
+            window.idle(-1);
+        }
+    } catch (const pc::quit &) {
+    }
+}
+
+void keep(const record::match &played, const desktop_options &options) {
+    std::string path;
+    std::string error;
+    const bool kept = options.record_path ? record::save_match(*options.record_path, played, error)
+                                          : app::keep_match(played, path, error);
+    if (!kept) {
+        say("the match was not kept: " + error);
+    }
+}
+
+// The match file --play names, checked whole before the window opens.
+bool read_match_to_play(const desktop_options &options, std::optional<record::match> &to_play) {
+    if (!options.play_path) {
+        return true;
+    }
+    to_play.emplace();
+    std::string error;
+    if (!record::load_match(*options.play_path, *to_play, error)) {
+        say(error);
+        return false;
+    }
+    if (const std::string refusal = record::version_refusal(*to_play); !refusal.empty()) {
+        say(*options.play_path + ": " + refusal);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -76,6 +139,10 @@ int main(int argc, char **argv) {
         std::printf("skyhurlers %s\n", SKYHURLERS_VERSION);
         return 0;
     }
+    std::optional<record::match> to_play;
+    if (!read_match_to_play(options, to_play)) {
+        return 2;
+    }
     pc::desktop::choices wanted;
     settings_keeper keeper(settings);
     if (!settings.empty()) {
@@ -94,17 +161,52 @@ int main(int argc, char **argv) {
         say("cannot open the game window: " + machine.error());
         return 1;
     }
+    if (options.host || options.network.room) {
+        machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
+        machine.on_choices_changed(
+            [&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
+        pc::look_for_files_in(app::data_folders());
+        return play_on_network(options, machine);
+    }
+    // The session fixes the clock value the match file keeps; the recorder, the
+    // outermost source, keeps every key the game takes, a computer player's too.
+    const long clock_value =
+        to_play ? static_cast<long>(to_play->clock_value) : machine.seconds_now();
+    std::optional<record::playback> playing;
+    if (to_play) {
+        playing.emplace(to_play->keys);
+    }
+    app::desktop_session session(machine, clock_value, playing ? &*playing : nullptr,
+                                 options.speed_index);
+    std::optional<computer::typist> computer;
+    if (options.computer.any()) {
+        computer.emplace(machine.keys(), options.computer, clock_value);
+    }
+    record::recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : machine.keys());
+    if (playing) {
+        session.use_keys(*playing);
+    } else {
+        session.use_keys(recorder);
+    }
+    machine.on_command_key([&](pc::desktop::command_key key) {
+        if (key == pc::desktop::command_key::f10 || key == pc::desktop::command_key::print_screen) {
+            take_screenshot(machine);
+        } else {
+            session.pace_key(key);
+        }
+    });
     machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
     machine.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
     pc::look_for_files_in(app::data_folders());
-    if (options.host || options.network.room) {
-        return play_on_network(options, machine);
+    pc::run(session, [] { GameMain(); });
+    if (playing && !session.stopped()) {
+        hold_last_picture(machine, session);
     }
-    std::optional<computer::typist> computer;
-    if (options.computer.any()) {
-        computer.emplace(machine.keys(), options.computer, machine.seconds_now());
-        machine.use_keys(*computer);
+    if (!playing && !recorder.keys().empty()) {
+        record::match played;
+        played.clock_value = clock_value;
+        played.keys = recorder.keys();
+        keep(played, options);
     }
-    pc::run(machine, [] { GameMain(); });
     return 0;
 }

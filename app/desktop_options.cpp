@@ -57,6 +57,17 @@ std::vector<cli::option> network_option_rows(desktop_options &options) {
     return table;
 }
 
+cli::option path_option(const char *name, const char *help, std::optional<std::string> &slot) {
+    return {name, "FILE", help, [&slot, name](const std::string &value, std::string &error) {
+                if (value.empty()) {
+                    error = std::string(name) + " needs a file name";
+                    return false;
+                }
+                slot = value;
+                return true;
+            }};
+}
+
 } // namespace
 
 void desktop_options::apply_to(pc::desktop::choices &values) const {
@@ -134,6 +145,24 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
     for (cli::option &row : network_option_rows(options)) {
         rows.push_back(std::move(row));
     }
+    rows.push_back(path_option("--record", "keep the match in FILE (a .skym match file)",
+                               options.record_path));
+    rows.push_back(path_option("--play",
+                               "play the match in FILE back at its own pace; F5 pauses,\n"
+                               "F6 and F7 change the speed, ESC stops",
+                               options.play_path));
+    rows.push_back({"--speed", "S", "start the playback at S: 0.5, 1, 2, 4 or max (default 1)",
+                    [&options](const std::string &value, std::string &error) {
+                        static const char *const names[] = {"0.5", "1", "2", "4", "max"};
+                        for (int index = 0; index < 5; ++index) {
+                            if (value == names[index]) {
+                                options.speed_index = index;
+                                return true;
+                            }
+                        }
+                        error = "--speed takes 0.5, 1, 2, 4 or max, not '" + value + "'";
+                        return false;
+                    }});
     return rows;
 }
 
@@ -147,8 +176,24 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
         error = "--host makes a room: it cannot also --join or --watch one";
         return false;
     }
+    if (network && (options.record_path || options.play_path)) {
+        error = "--record and --play are not for network games (yet)";
+        return false;
+    }
     if (!options.host && (options.port || options.bind || options.web_dir)) {
         error = "--port, --bind and --web go with --host";
+        return false;
+    }
+    if (options.record_path && options.play_path) {
+        error = "--record and --play cannot be used together";
+        return false;
+    }
+    if (options.play_path && options.computer.any()) {
+        error = "--computer cannot be used with --play: the match holds every key";
+        return false;
+    }
+    if (options.speed_index != 1 && !options.play_path) {
+        error = "--speed needs --play";
         return false;
     }
     return true;
@@ -161,7 +206,9 @@ std::string desktop_usage(const std::string &settings_file) {
         "Plays the game in a window, with the keyboard and the PC speaker.",
         desktop_option_table(unused),
         "Keys: Alt+Enter or F11 switch between the window and fullscreen, F12 mutes\n"
-        "and unmutes the sound; closing the window quits.\n"
+        "and unmutes the sound, F10 or PrintScreen saves the picture in the pictures\n"
+        "folder; closing the window quits. Without --record the last ten matches are\n"
+        "kept in $XDG_STATE_HOME/skyhurlers/ (else ~/.local/state/skyhurlers/).\n"
         "The game remembers fullscreen, the window's scale and place, mute and the\n"
         "volume in " +
             (settings_file.empty() ? std::string("$XDG_CONFIG_HOME/skyhurlers/settings.ini")
@@ -169,6 +216,6 @@ std::string desktop_usage(const std::string &settings_file) {
             "; the options win over it.\n"
             "The instructions (rules.txt) come from the current folder, else from the\n"
             "install's share/skyhurlers folder, else from the program's folder.\n"
-            "A bad command line gives status 2; a network game that ends on a fault (the\n"
-            "server lost, the games out of step) gives status 1.\n");
+            "A bad command line or match file gives status 2; a network game that ends on\n"
+            "a fault (the server lost, the games out of step) gives status 1.\n");
 }

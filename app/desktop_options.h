@@ -20,6 +20,9 @@ struct desktop_options {
     std::optional<pc::desktop::scale_choice> scale;
     std::optional<bool> muted;
     std::optional<int> volume;
+    std::optional<std::string> record_path; // keep the match there
+    std::optional<std::string> play_path;   // play this match file instead of the keyboard
+    int speed_index = 1;                    // the playback's first speed: 1/2x, 1x, 2x, 4x, max
 
     // `values` with every option given put over it.
     void apply_to(pc::desktop::choices &values) const;
@@ -36,7 +39,7 @@ struct desktop_options {
 // The rows of the command line, each storing into `options`.
 std::vector<cli::option> desktop_option_table(desktop_options &options);
 
-// The combinations that make no sense; false with a one-line reason.
+// Combinations that make no sense; false with the reason in `error`.
 bool check_desktop_options(const desktop_options &options, std::string &error);
 
 // The text --help prints; `settings_file` is where the settings live.

@@ -1,8 +1,13 @@
-// skyhurlers-headless: runs the game with scripted keys and a virtual clock,
-// writing its trace and pictures of the screen, or replays a recorded trace.
+// skyhurlers-headless: runs the game with scripted keys (or a match file's,
+// or a computer player's) and a virtual clock, writing its trace, pictures and
+// moving picture of the screen and keeping it as a match file, or replays a
+// recorded trace.
+// With --create, --join or --watch it is a client of a network room.
 #include "app/headless_network.h"
 #include "computer/typist.h"
 #include "game/main.h"
+#include "harness/gif.h"
+#include "harness/key_gap.h"
 #include "harness/options.h"
 #include "harness/png.h"
 #include "harness/replay.h"
@@ -13,12 +18,19 @@
 #include "platform/headless/script_keys.h"
 #include "platform/run.h"
 #include "platform/trace.h"
+#include "record/match_file.h"
+#include "record/match_format.h"
+#include "record/playback.h"
+#include "record/recorder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -89,17 +101,94 @@ struct snapshot_failed {
     std::string reason;
 };
 
-int run(const harness::harness_options &options, const netplay::network_options &network) {
+// Where the keys and the clock value of the run come from: the command line
+// or a match file.
+struct run_input {
     std::string keys;
-    std::string error;
+    std::optional<long> time_value;
+    std::optional<record::match> played; // from --match
+};
+
+bool read_input(const harness::harness_options &options, run_input &input, std::string &error) {
+    input.time_value = options.time_value;
     if (options.keys) {
-        harness::decode_keys(*options.keys, keys, error);
+        harness::decode_keys(*options.keys, input.keys, error);
     } else if (options.keys_file) {
         const std::optional<std::string> bytes = read_file(*options.keys_file);
         if (!bytes) {
-            return fail("cannot read key file " + *options.keys_file + ": " + system_reason());
+            error = "cannot read key file " + *options.keys_file + ": " + system_reason();
+            return false;
         }
-        keys = *bytes;
+        input.keys = *bytes;
+    } else if (options.match_path) {
+        record::match played;
+        if (!record::load_match(*options.match_path, played, error)) {
+            return false;
+        }
+        if (const std::string refusal = record::version_refusal(played); !refusal.empty()) {
+            error = *options.match_path + ": " + refusal;
+            return false;
+        }
+        input.time_value = static_cast<long>(played.clock_value);
+        input.played = std::move(played);
+    }
+    // A recorded run needs the clock value it ran with.
+    if (options.record_path && !input.time_value) {
+        input.time_value = static_cast<long>(std::time(nullptr));
+    }
+    return true;
+}
+
+// Whether a file can be made at `path`: its folder exists and is writable.
+bool can_create(const std::string &path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// The key sources of the run, innermost first: the script or the match, the
+// pace of --key-gap, the computer player of --computer, and the recorder of
+// --record, which so keeps every key the game took.
+class run_keys {
+  public:
+    run_keys(const harness::harness_options &options, const run_input &input, long clock_value) {
+        if (input.played) {
+            playback_ = std::make_unique<record::playback>(input.played->keys);
+            outer_ = playback_.get();
+        } else {
+            script_ = std::make_unique<pc::headless::script_keys>(input.keys);
+            outer_ = script_.get();
+        }
+        if (options.key_gap_ms) {
+            gap_ = std::make_unique<harness::key_gap>(*outer_, *options.key_gap_ms);
+            outer_ = gap_.get();
+        }
+        if (options.computer.any()) {
+            computer_ = std::make_unique<computer::typist>(*outer_, options.computer, clock_value);
+            outer_ = computer_.get();
+        }
+        if (options.record_path) {
+            recorder_ = std::make_unique<record::recorder>(*outer_);
+            outer_ = recorder_.get();
+        }
+    }
+    pc::key_source &source() { return *outer_; }
+    const record::recorder *recorder() const { return recorder_.get(); }
+
+  private:
+    std::unique_ptr<pc::headless::script_keys> script_;
+    std::unique_ptr<record::playback> playback_;
+    std::unique_ptr<harness::key_gap> gap_;
+    std::unique_ptr<computer::typist> computer_;
+    std::unique_ptr<record::recorder> recorder_;
+    pc::key_source *outer_ = nullptr;
+};
+
+int run(const harness::harness_options &options, const netplay::network_options &network) {
+    run_input input;
+    std::string error;
+    if (!read_input(options, input, error)) {
+        return fail(error);
     }
     std::optional<std::string> recorded;
     if (options.replay_path) {
@@ -111,6 +200,9 @@ int run(const harness::harness_options &options, const netplay::network_options 
     if (options.snap_dir && !harness::prepare_snapshot_directory(*options.snap_dir, error)) {
         return fail(error);
     }
+    if (options.record_path && !can_create(*options.record_path)) {
+        return fail("cannot write match file " + *options.record_path + ": " + system_reason());
+    }
     output_file trace;
     if (options.trace_path && !trace.open(*options.trace_path)) {
         return fail("cannot write trace file " + *options.trace_path + ": " + system_reason());
@@ -118,6 +210,13 @@ int run(const harness::harness_options &options, const netplay::network_options 
     output_file screenshot;
     if (options.screenshot_path && !screenshot.open(*options.screenshot_path)) {
         return fail("cannot write screenshot " + *options.screenshot_path + ": " + system_reason());
+    }
+    output_file gif_file;
+    harness::gif_movie movie;
+    if (options.gif_path &&
+        (!gif_file.open(*options.gif_path) || !movie.start(gif_file.get(), error))) {
+        return fail("cannot write GIF " + *options.gif_path + ": " +
+                    (error.empty() ? system_reason() : error));
     }
     if (options.trace_path) {
         pc::trace_to_file(trace.get());
@@ -133,20 +232,18 @@ int run(const harness::harness_options &options, const netplay::network_options 
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
         }
-        const std::string fault = play_in_room(network, keys, snaps ? &*snaps : nullptr);
+        const std::string fault = play_in_room(network, input.keys, snaps ? &*snaps : nullptr);
         if (!fault.empty()) {
             pc::trace_off();
             std::fprintf(stderr, "skyhurlers-headless: %s\n", fault.c_str());
             return 1;
         }
     } else {
-        pc::headless::script_keys script(keys);
-        pc::headless::backend machine(script, options.time_value);
-        std::optional<computer::typist> computer;
-        if (options.computer.any()) {
-            computer.emplace(script, options.computer, machine.seconds_now());
-            machine.use_keys(*computer);
-        }
+        // The clock value the game will read, which seeds a computer player too.
+        const long clock_value =
+            input.time_value ? *input.time_value : static_cast<long>(std::time(nullptr));
+        run_keys keys(options, input, clock_value);
+        pc::headless::backend machine(keys.source(), input.time_value);
         std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
@@ -157,11 +254,31 @@ int run(const harness::harness_options &options, const netplay::network_options 
                 }
             });
         }
+        if (options.gif_path) {
+            machine.on_present([&movie](const pc::framebuffer &shown, int, int, long at_ms) {
+                std::string reason;
+                if (!movie.show(shown, at_ms, reason)) {
+                    throw snapshot_failed{"GIF: " + reason};
+                }
+            });
+        }
         try {
             pc::run(machine, [] { GameMain(); });
         } catch (const snapshot_failed &failure) {
             pc::trace_off();
             return fail("cannot write snapshot: " + failure.reason);
+        }
+        if (options.gif_path && (!movie.finish(machine.elapsed_ms(), error) || !gif_file.close())) {
+            return fail("cannot write GIF " + *options.gif_path + ": " +
+                        (error.empty() ? system_reason() : error));
+        }
+        if (const record::recorder *kept = keys.recorder()) {
+            record::match played;
+            played.clock_value = clock_value;
+            played.keys = kept->keys();
+            if (!record::save_match(*options.record_path, played, error)) {
+                return fail(error);
+            }
         }
     }
 
@@ -199,8 +316,10 @@ int main(int argc, char **argv) {
     if (network.room && (options.replay_path || options.time_value)) {
         return fail("a network game takes its clock from the room and plays no trace (see --help)");
     }
-    if (network.room && options.computer.any()) {
-        return fail("the computer player does not play over the network (yet) (see --help)");
+    if (network.room && (options.computer.any() || options.match_path || options.record_path ||
+                         options.gif_path || options.key_gap_ms)) {
+        return fail("a network game takes its keys from the room: no --computer, --match, "
+                    "--record, --gif or --key-gap (see --help)");
     }
     return run(options, network);
 }

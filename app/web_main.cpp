@@ -1,12 +1,21 @@
 // The web page's entry point: the game on the browser back end, with the
 // computer player when the page asks for it (web/computer.js passes its
-// options); when the players decline another match, the page is told that the
-// game is over, and its "Play again" control runs the game afresh from power-on.
+// options), its match handed to the page as it grows (for "Share this match"
+// and saving it), or a match the page opened (from a link or a file) played at
+// its own pace. When the players decline another match, the page is told that
+// the game is over, and its "Play again" control runs the game afresh from
+// power-on, from the keyboard.
 #include "computer/seats.h"
 #include "computer/typist.h"
 #include "game/main.h"
+#include "platform/file_folders.h"
 #include "platform/run.h"
 #include "platform/web/backend.h"
+#include "platform/web/instructions.h"
+#include "platform/web/match_bridge.h"
+#include "record/match_format.h"
+#include "record/playback.h"
+#include "record/recorder.h"
 
 #include <cstdio>
 #include <optional>
@@ -34,6 +43,119 @@ bool take_options(int argc, char **argv, computer::seats &choice, std::string &e
     return computer::check_seats(choice, error);
 }
 
+// The browser with time() fixed to the match's clock value, which the match
+// file must hold to replay the same.
+class fixed_clock final : public pc::backend {
+  public:
+    fixed_clock(pc::backend &browser, long clock_value)
+        : browser_(browser), clock_value_(clock_value) {}
+
+    void present(const pc::framebuffer &screen, int first_row, int last_row) override {
+        browser_.present(screen, first_row, last_row);
+    }
+    void wait(int milliseconds) override { browser_.wait(milliseconds); }
+    void idle(long until_ms) override { browser_.idle(until_ms); }
+    void wake() override { browser_.wake(); }
+    void tone(int hertz) override { browser_.tone(hertz); }
+    long seconds_now() override { return clock_value_; }
+    long clock_ms() override { return browser_.clock_ms(); }
+    void waiting_for_key() override { browser_.waiting_for_key(); }
+
+  private:
+    pc::backend &browser_;
+    long clock_value_;
+};
+
+// The recorder that hands the page the whole match after every key.
+class shared_recorder final : public pc::key_source {
+  public:
+    shared_recorder(pc::key_source &typed, long clock_value) : recorder_(typed) {
+        played_.clock_value = clock_value;
+    }
+    std::optional<int> poll(long now_ms) override {
+        const std::optional<int> key = recorder_.poll(now_ms);
+        if (key) {
+            played_.keys = recorder_.keys();
+            pc::web::offer_match_to_page(record::encode_match(played_));
+        }
+        return key;
+    }
+    bool ended() const override { return recorder_.ended(); }
+    long next_due_ms() const override { return recorder_.next_due_ms(); }
+
+  private:
+    record::recorder recorder_;
+    record::match played_;
+};
+
+// A playback that stays on its last picture once its keys are played: the
+// page has no end of the run to show, so the game simply waits there.
+class played_to_the_end final : public pc::key_source {
+  public:
+    explicit played_to_the_end(record::playback &playing) : playing_(playing) {}
+    std::optional<int> poll(long now_ms) override { return playing_.poll(now_ms); }
+    long next_due_ms() const override { return playing_.next_due_ms(); }
+    void key_wait_begins(long) override {
+        if (playing_.ended() && !told_) {
+            pc::web::tell_page("The match has been played to its end.");
+            told_ = true;
+        }
+    }
+
+  private:
+    record::playback &playing_;
+    bool told_ = false;
+};
+
+// The match the page asks for, if it is one this game plays; else says why.
+std::optional<record::match> match_to_play() {
+    const std::string bytes = pc::web::match_from_page();
+    if (bytes.empty()) {
+        return std::nullopt;
+    }
+    record::match played;
+    std::string error;
+    if (!record::decode_match(bytes, played, error)) {
+        pc::web::tell_page("This match cannot be played: " + error + ".");
+        return std::nullopt;
+    }
+    if (const std::string refusal = record::version_refusal(played); !refusal.empty()) {
+        pc::web::tell_page("This match cannot be played: " + refusal + ".");
+        return std::nullopt;
+    }
+    return played;
+}
+
+// One run of the game: the page's match if it gave one, else the keyboard
+// (with the computer player if asked for), recorded for the page.
+void play(pc::web::backend &browser, const std::optional<record::match> &to_play,
+          const computer::seats &choice) {
+    const long clock_value =
+        to_play ? static_cast<long>(to_play->clock_value) : browser.seconds_now();
+    fixed_clock machine(browser, clock_value);
+    std::optional<record::playback> playing;
+    std::optional<played_to_the_end> held;
+    // Each game's computer player starts afresh from that game's clock.
+    std::optional<computer::typist> computer;
+    if (choice.any() && !to_play) {
+        computer.emplace(browser.keys(), choice, clock_value);
+    }
+    shared_recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : browser.keys(),
+                             clock_value);
+    if (to_play) {
+        playing.emplace(to_play->keys);
+        held.emplace(*playing);
+        machine.use_keys(*held);
+        pc::web::offer_match_to_page(record::encode_match(*to_play));
+    } else {
+        // Keys typed while a match played are not this game's.
+        while (browser.keys().poll(browser.clock_ms())) {
+        }
+        machine.use_keys(recorder);
+    }
+    pc::run(machine, [] { GameMain(); });
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -43,17 +165,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "skyhurlers: %s\n", error.c_str());
         return 2;
     }
+    pc::keep_file_in_memory("rules.txt", pc::web::instructions());
     pc::web::backend browser;
-    pc::key_source &keyboard = browser.keys();
+    std::optional<record::match> to_play = match_to_play();
     for (;;) {
-        // Each game's computer player starts afresh from that game's clock.
-        std::optional<computer::typist> computer;
-        if (choice.any()) {
-            computer.emplace(keyboard, choice, browser.seconds_now());
-            browser.use_keys(*computer);
-        }
-        pc::run(browser, [] { GameMain(); });
-        browser.use_keys(keyboard);
+        play(browser, to_play, choice);
+        to_play.reset();
         pc::web::announce_game_over();
         pc::web::await_new_game();
     }

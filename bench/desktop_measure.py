@@ -79,7 +79,7 @@ class Game:
         # scratch folder, so every measurement starts from the same window.
         env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
                    SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
-                   XDG_CONFIG_HOME=os.path.join(work, "config"))
+                   XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_STATE_HOME=work)
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary], cwd=work, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -279,7 +279,38 @@ def present_whole_ms(bench, work, display):
     raise Failure("the desktop benchmark gave no median")
 
 
-def measure(binary, screen, present_bench):
+# The benchmarks' nine-fall match (bench/workloads.cpp): gravity 99, two
+# shots that miss and a ball dropped on its own launcher in each fall.
+MATCH_KEYS = ("xnAda\rBob\r 99\r0\r0\r9\r " + "300\r80\r150\r60\r0\r0\r " * 9 + " n")
+
+
+def playback_ms(binary, harness, work, display):
+    """The nine-fall match, recorded by the harness at a key every 200 ms,
+    played in the window as fast as possible: milliseconds from the start of
+    the process until the title says the match is over."""
+    match = os.path.join(work, "match.skym")
+    subprocess.run([harness, "--time", "5", "--keys", MATCH_KEYS, "--key-gap", "200",
+                    "--record", match], cwd=work, check=True, capture_output=True)
+    env = dict(os.environ, DISPLAY=display, XDG_STATE_HOME=work,
+               XDG_CONFIG_HOME=os.path.join(work, "config"),
+               SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    started = time.monotonic()
+    process = subprocess.Popen([binary, "--play", match, "--speed", "max"], cwd=work, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = started + 60.0
+        while subprocess.run(["xdotool", "search", "--name", "match is over"], env=env,
+                             capture_output=True).returncode != 0:
+            if process.poll() is not None or time.monotonic() > deadline:
+                raise Failure("the playback did not come to its end")
+            time.sleep(0.002)
+        return (time.monotonic() - started) * 1000.0
+    finally:
+        process.terminate()
+        process.wait()
+
+
+def measure(binary, screen, present_bench, harness=None):
     work = tempfile.mkdtemp(prefix="skyhurlers-measure-")
     rules = os.path.join(os.path.dirname(binary), "rules.txt")
     if os.path.exists(rules):
@@ -318,6 +349,7 @@ def measure(binary, screen, present_bench):
                                       ("sigterm_key_wait", "TERM", False),
                                       ("close_button_flight", "close", True))}
         whole = present_whole_ms(present_bench, work, display) if present_bench else None
+        playback = playback_ms(binary, harness, work, display) if harness else None
     finally:
         if game is not None:
             game.stop()
@@ -348,6 +380,7 @@ def measure(binary, screen, present_bench):
         "peak_rss_mb": peak,
         "closing_ms": closings,
         "present_whole_median_ms": whole,
+        "playback_fastest_ms": playback,
     }
 
 
@@ -357,10 +390,12 @@ def main():
     parser.add_argument("--json", help="write the figures there as well")
     parser.add_argument("--screen", default="800x600x24", help="Xvfb screen, WxHxDEPTH")
     parser.add_argument("--present-bench", help="the desktop benchmark program")
+    parser.add_argument("--harness", help="skyhurlers-headless, to record the match played back")
     options = parser.parse_args()
     bench = os.path.realpath(options.present_bench) if options.present_bench else None
     try:
-        figures = measure(os.path.realpath(options.binary), options.screen, bench)
+        harness = os.path.realpath(options.harness) if options.harness else None
+        figures = measure(os.path.realpath(options.binary), options.screen, bench, harness)
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         print(f"desktop_measure.py: {error}", file=sys.stderr)
         sys.exit(1)

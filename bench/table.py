@@ -152,6 +152,38 @@ def benchmark_rows(table, results):
            "match/trace_off", "tracing off")
     beside(f"9-fall match's trace, parsing it (parse_trace{trace_size('match/parse_trace')})",
            "match/parse_trace", "match/run_calls", "drawing")
+    record_rows(table, get)
+
+
+def record_rows(table, get):
+    """The match file and the moving pictures (bench/record_bench.cpp)."""
+    def size(entry):
+        return entry["counters"].get("bytes", 0.0)
+
+    entry = get("record/read_match")
+    if entry is None:
+        table.add("9-fall match file, size", "≤ 2 KB", "not measured", "", "", False)
+        table.add("9-fall match file, read and checked", "≤ 1 ms", "not measured", "", "", False)
+    else:
+        table.add("9-fall match file, size", "≤ 2 KB", f"{size(entry):.0f} bytes", "", "",
+                  size(entry) <= 2048)
+        table.add("9-fall match file, read and checked", "≤ 1 ms", duration(entry["ns"]), "", "",
+                  entry["ns"] <= 1e6)
+    entry = get("gif/match")
+    if entry is None:
+        table.add("GIF of a 9-fall match, written", "≤ 3 s, ≤ 3 MB", "not measured", "", "", False)
+    else:
+        played = entry["counters"].get("virtual_ms", 0.0) / 1000
+        table.add("GIF of a 9-fall match, written (one core)", "≤ 3 s, ≤ 3 MB",
+                  f"{duration(entry['ns'])}, {size(entry) / 1e3:.0f} KB for {played:.0f} s of play",
+                  "", "", entry["ns"] <= 3e9 and size(entry) <= 3e6)
+    entry = get("gif/one_shot")
+    if entry is None:
+        table.add("GIF of one shot", "≤ 200 KB", "not measured", "", "", False)
+    else:
+        table.add("GIF of one shot (a one-fall match to the next turn)", "≤ 200 KB",
+                  f"{size(entry) / 1e3:.1f} KB, written in {duration(entry['ns'])}", "", "",
+                  size(entry) <= 200e3)
 
 
 def net_rows(table, figures, reason):
@@ -209,6 +241,8 @@ def desktop_rows(table, figures, reason):
          lambda v: v < 250.0, "{:.0f} ms"),
         ("Desktop: peak resident memory", "< 60 MB", "peak_rss_mb", lambda v: v < 60.0,
          "{:.1f} MB"),
+        ("Desktop: a 9-fall match played back as fast as possible, start to its end",
+         "≤ 1 s", "playback_fastest_ms", lambda v: v <= 1000.0, "{:.0f} ms"),
     )
     if figures is not None:
         reason = "no figure"

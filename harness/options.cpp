@@ -63,6 +63,25 @@ std::vector<cli::option> option_table(harness_options &options) {
                     options.screenshot_path),
         text_option("--snap", "DIR", "DIR/0001.png, ... each time the game waits for a key",
                     options.snap_dir),
+        {"--key-gap", "MS",
+         "each key is typed MS ms of virtual time after the game\nstarts waiting for it (default "
+         "0)",
+         [&options](const std::string &value, std::string &error) {
+             long gap = 0;
+             if (!cli::whole_number("--key-gap", value, 0, MAX_KEY_GAP_MS, gap, error)) {
+                 return false;
+             }
+             options.key_gap_ms = gap;
+             return true;
+         }},
+        text_option("--gif", "FILE", "the run as an animated GIF, timed by the virtual clock",
+                    options.gif_path),
+        text_option("--record", "FILE", "keep the run as a match file: clock value, keys, times",
+                    options.record_path),
+        text_option("--match", "FILE",
+                    "take the clock value and the keys from a match file, each\n"
+                    "key typed at its recorded time",
+                    options.match_path),
         text_option("--replay", "TRACE",
                     "draw the graphics and console calls of a trace instead\nof running the game",
                     options.replay_path),
@@ -78,12 +97,29 @@ bool check_combinations(const harness_options &options, std::string &error) {
         error = "--keys and --keys-file cannot be used together";
         return false;
     }
+    if (options.match_path) {
+        // The match holds every key, the computer's too.
+        const char *from_the_match = options.time_value       ? "--time"
+                                     : options.keys           ? "--keys"
+                                     : options.keys_file      ? "--keys-file"
+                                     : options.key_gap_ms     ? "--key-gap"
+                                     : options.computer.any() ? "--computer"
+                                                              : nullptr;
+        if (from_the_match != nullptr) {
+            error = std::string(from_the_match) + " cannot be used with --match";
+            return false;
+        }
+    }
     if (options.replay_path) {
         const char *game_only = options.time_value       ? "--time"
                                 : options.keys           ? "--keys"
                                 : options.keys_file      ? "--keys-file"
                                 : options.snap_dir       ? "--snap"
                                 : options.computer.any() ? "--computer"
+                                : options.match_path     ? "--match"
+                                : options.record_path    ? "--record"
+                                : options.gif_path       ? "--gif"
+                                : options.key_gap_ms     ? "--key-gap"
                                                          : nullptr;
         if (game_only != nullptr) {
             error = std::string(game_only) + " cannot be used with --replay";
@@ -141,6 +177,9 @@ std::string harness_usage(const std::vector<cli::option> &more) {
         "usage: skyhurlers-headless [--time T] [--keys TEXT | --keys-file FILE]\n"
         "                           [--trace FILE] [--screenshot FILE.png] [--snap DIR]\n"
         "                           [--computer 1|2|both [--level LEVEL]]\n"
+        "                           [--gif FILE.gif] [--record FILE.skym] [--key-gap MS]\n"
+        "       skyhurlers-headless --match FILE.skym [--trace FILE] [--screenshot FILE.png]\n"
+        "                           [--snap DIR] [--gif FILE.gif] [--record FILE.skym]\n"
         "       skyhurlers-headless --replay TRACE [--screenshot FILE.png] [--trace FILE]\n",
         "Runs the game with no window, no sound and a virtual clock.", table,
         "The run ends when the game returns or the keys run out; the status is then 0.\n"

@@ -12,15 +12,22 @@
 
 namespace harness {
 
+// The longest --key-gap, a minute: longer pauses make no sense in a script.
+constexpr long MAX_KEY_GAP_MS = 60000;
+
 struct harness_options {
     bool help = false;
     std::optional<long> time_value; // absent: the real clock
+    std::optional<long> key_gap_ms; // virtual time before each scripted key is typed
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;
     std::optional<std::string> trace_path; // "-": standard output
     std::optional<std::string> screenshot_path;
     std::optional<std::string> snap_dir;
     std::optional<std::string> replay_path;
+    std::optional<std::string> match_path;  // keys and clock value from a match file
+    std::optional<std::string> record_path; // the run kept as a match file
+    std::optional<std::string> gif_path;
     computer::seats computer;
 };
 

@@ -1,6 +1,7 @@
 // The instructions file, read as a DOS text file on every system: a carriage
-// return followed by a line feed reaches the game as one line end. A bare name
-// missing from the current folder is looked for in the front end's folders.
+// return followed by a line feed reaches the game as one line end. A file the
+// front end keeps in memory comes first; a bare name missing from the current
+// folder is looked for in the front end's folders.
 #include "file_folders.h"
 #include "internal.h"
 #include "pc.h"
@@ -33,6 +34,29 @@ std::list<FILE> open_files;
 std::vector<std::string> &search_folders() {
     static std::vector<std::string> folders;
     return folders;
+}
+
+struct file_in_memory {
+    std::string name;
+    std::string bytes;
+};
+
+std::vector<file_in_memory> &files_in_memory() {
+    static std::vector<file_in_memory> files;
+    return files;
+}
+
+// A stream over a file kept in memory, or null if there is none of that name.
+std::FILE *open_in_memory(const char *name) {
+    for (file_in_memory &file : files_in_memory()) {
+        if (file.name == name) {
+            // An empty buffer cannot be opened; an empty file reads as one at its end.
+            static char nothing = '\0';
+            return file.bytes.empty() ? ::fmemopen(&nothing, 0, "rb")
+                                      : ::fmemopen(file.bytes.data(), file.bytes.size(), "rb");
+        }
+    }
+    return nullptr;
 }
 
 void close_stream(FILE &file) {
@@ -82,6 +106,9 @@ std::FILE *open_plain_file(const char *name, bool &missing) {
 // bare, the first of the search folders' that opens. A file in the current
 // folder that cannot be read is not passed over for another.
 std::FILE *open_for_reading(const char *name) {
+    if (std::FILE *kept = open_in_memory(name)) {
+        return kept;
+    }
     bool missing = false;
     std::FILE *stream = open_plain_file(name, missing);
     if (stream != nullptr || !missing || std::strchr(name, '/') != nullptr || *name == '\0') {
@@ -99,6 +126,10 @@ std::FILE *open_for_reading(const char *name) {
 } // namespace
 
 void look_for_files_in(std::vector<std::string> folders) { search_folders() = std::move(folders); }
+
+void keep_file_in_memory(std::string name, std::string bytes) {
+    files_in_memory().push_back({std::move(name), std::move(bytes)});
+}
 
 void close_all_files() {
     for (FILE &file : open_files) {

@@ -20,7 +20,7 @@ export NODE_PATH
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
@@ -34,7 +34,7 @@ mkdir -p "$dist"
 for size in 32 192 512; do
     cp "$native/icons/skyhurlers-$size.png" "$dist"/
 done
-cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/net.js \
+cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/net.js \
     web/sw.js web/manifest.webmanifest "$dist"/
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
 cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$dist"/

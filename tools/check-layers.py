@@ -33,8 +33,8 @@ OTHER_ALLOWED = {
 OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\.h|poll\.h|"
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SOURCE_FOLDERS = GAME + ["platform", "computer", "harness", "cli", "net", "netplay", "app", "icons",
-                           "fuzz", "bench"]
+SOURCE_FOLDERS = GAME + ["platform", "record", "computer", "harness", "cli", "net", "netplay", "app",
+                           "icons", "fuzz", "bench"]
 
 
 def folder_of(path):
@@ -83,6 +83,9 @@ def main():
                             problems.append("%s: %s/ may not include %s" % (where, here, target))
                         elif here.startswith("platform") and there in GAME:
                             problems.append("%s: the platform includes the game's %s" %
+                                            (where, target))
+                        elif here == "record" and there != "platform":
+                            problems.append("%s: record/ may include only platform/, not %s" %
                                             (where, target))
     for a, b in sorted(edges):
         if (b, a) in edges and a < b:

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the whole game and the network message decoders: builds the libFuzzer
-# targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer), seeds each with
-# its corpus (the game's also with every regression input), and runs them for
-# one budget of seconds, a tenth of it for the decoders. Any crash, hang (an input
-# running longer than 10 s), leak or sanitizer report fails the run; its input
-# is copied to fuzz/artifacts-new/ to be kept as a regression case.
+# Fuzzes the whole game, the match file reader and the network message
+# decoders: builds the libFuzzer targets (clang, AddressSanitizer,
+# UndefinedBehaviorSanitizer), seeds each with its corpus and every regression
+# input, and runs them within one budget of seconds (the reader gets a sixth of
+# it, the decoders a tenth). Any crash, hang (an input running longer than
+# 10 s), leak or sanitizer report fails the run; its input is copied to
+# fuzz/artifacts-new/ to be kept as a regression case.
 #
 #   tools/fuzz.sh                          the budgeted run of the test command (60 s)
 #   tools/fuzz.sh --budget 600 --jobs 4    a longer run, four processes in parallel
@@ -17,65 +18,75 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --budget) budget=${2:?--budget needs a number of seconds}; shift 2 ;;
     --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
-    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
     *) echo "fuzz.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
 case "$budget$jobs" in
 *[!0-9]*) echo "fuzz.sh: --budget and --jobs take whole numbers" >&2; exit 2 ;;
 esac
+reader_budget=$(( budget / 6 > 0 ? budget / 6 : 1 ))
+net_budget=$(( budget / 10 > 0 ? budget / 10 : 1 ))
+game_budget=$(( budget - reader_budget - net_budget > 0 ? budget - reader_budget - net_budget : 1 ))
 
 build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSKYHURLERS_FUZZ=ON -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF \
     -DSKYHURLERS_SANITIZE=address,undefined >/dev/null
-cmake --build "$build" --target skyhurlers-fuzz skyhurlers-fuzz-net
-fuzzer=$PWD/$build/fuzz/skyhurlers-fuzz
-net_fuzzer=$PWD/$build/fuzz/skyhurlers-fuzz-net
-net_budget=$(( budget >= 10 ? budget / 10 : 1 ))
-game_budget=$(( budget > net_budget ? budget - net_budget : 1 ))
+cmake --build "$build" --target skyhurlers-fuzz skyhurlers-fuzz-match skyhurlers-fuzz-net
 
-# The game reads rules.txt from the current directory: run where a copy lies.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The game reads rules.txt from the current directory: run where a copy lies.
 cp rules.txt "$work/"
-mkdir "$work/corpus" "$work/net_corpus" "$work/artifacts"
-cp fuzz/corpus/* "$work/corpus/"
-cp fuzz/net_corpus/* "$work/net_corpus/"
-find fuzz/regressions -maxdepth 1 -type f ! -name '.*' -exec cp {} "$work/corpus/" \;
 
-# Room for several matches in one input; the longest inputs still play well
-# within the timeout, since each stops after 20 minutes of game time.
-options=(-timeout=10 -rss_limit_mb=2048 -max_len=1024
-         -artifact_prefix="$work/artifacts/" -print_final_stats=1)
-if [ "$jobs" -gt 1 ]; then
-    # Parallel processes on one shared corpus; a fault stops only its own process.
-    options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-fi
-
-status=0
-fuzz_for() { # seconds, fuzzer, corpus folder
-    echo "=== fuzzing $(basename "$2") for $1 s with $jobs job(s)"
-    (cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$2" -max_total_time="$1" "${options[@]}" "$3") \
-        >>"$work/log" 2>&1 || status=$?
-    grep -E '^#[0-9]+.*(DONE|cov:)' "$work/log" | tail -n 1 || true
-    grep -E '^stat::' "$work/log" | tail -n 5 || true
+# fuzz_target NAME BINARY SECONDS MAX_LEN SEED_DIR...: one fuzzer's run; its
+# faults are kept in $work/artifacts.
+fuzz_target() {
+    local name=$1 binary=$PWD/$build/fuzz/$2 seconds=$3 max_len=$4
+    shift 4
+    local corpus=$work/corpus-$name
+    mkdir -p "$corpus" "$work/artifacts"
+    for seeds in "$@"; do
+        find "$seeds" -maxdepth 1 -type f ! -name '.*' -exec cp {} "$corpus/" \;
+    done
+    local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+                   -max_len="$max_len" -artifact_prefix="$work/artifacts/$name-"
+                   -print_final_stats=1)
+    if [ "$jobs" -gt 1 ]; then
+        # Parallel processes on one shared corpus; a fault stops only its own process.
+        options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    fi
+    echo "=== fuzzing the $name for $seconds s with $jobs job(s)"
+    local status=0
+    (cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$binary" "${options[@]}" "$corpus") \
+        >"$work/log-$name" 2>&1 || status=$?
+    grep -E '^#[0-9]+.*(DONE|cov:)' "$work/log-$name" | tail -n 1 || true
+    grep -E '^stat::' "$work/log-$name" || true
+    if [ "$status" -ne 0 ] && [ -z "$(ls -A "$work/artifacts")" ]; then
+        tail -n 30 "$work/log-$name" >&2
+        echo "fuzz.sh: the $name fuzzer ended with status $status" >&2
+        return 1
+    fi
 }
-fuzz_for "$game_budget" "$fuzzer" corpus
-[ "$status" -ne 0 ] || fuzz_for "$net_budget" "$net_fuzzer" net_corpus
+
+# Room for several matches in one game input; the longest inputs still play
+# well within the timeout, since each stops after 20 minutes of game time.
+failed=0
+fuzz_target game skyhurlers-fuzz "$game_budget" 1024 fuzz/corpus fuzz/regressions || failed=1
+fuzz_target match-reader skyhurlers-fuzz-match "$reader_budget" 4096 \
+    fuzz/match_corpus fuzz/match_regressions || failed=1
+fuzz_target net-decoders skyhurlers-fuzz-net "$net_budget" 1024 fuzz/net_corpus || failed=1
 
 faults=$(find "$work/artifacts" -type f | wc -l)
 if [ "$faults" -gt 0 ]; then
     mkdir -p fuzz/artifacts-new
     cp "$work/artifacts"/* fuzz/artifacts-new/
-    grep -E 'ERROR|SUMMARY|runtime error|ran [0-9]+ ms without' "$work/log" | sort -u | head -n 20
+    cat "$work"/log-* | grep -E 'ERROR|SUMMARY|runtime error|ran [0-9]+ ms without|a refusal|an accepted' |
+        sort -u | head -n 20
     echo "fuzz.sh: $faults fault(s) found; inputs in fuzz/artifacts-new/" >&2
     exit 1
 fi
-if [ "$status" -ne 0 ]; then
-    tail -n 30 "$work/log" >&2
-    echo "fuzz.sh: the fuzzer ended with status $status" >&2
-    exit 1
-fi
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzz.sh: no fault found"

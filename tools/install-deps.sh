@@ -4,10 +4,10 @@
 # package (`package`) or for building and running every test (`test`). Installs nothing that is there.
 set -euo pipefail
 
-play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libboost-dev
-               hershey-fonts-data console-setup-linux)
+play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgif-dev libsdl2-dev
+               libboost-dev hershey-fonts-data console-setup-linux xdg-user-dirs)
 package_packages=("${play_packages[@]}" dpkg-dev)
-web_packages=(cmake ninja-build g++ zlib1g-dev libpng-dev hershey-fonts-data console-setup-linux
+web_packages=(cmake ninja-build g++ zlib1g-dev libpng-dev libgif-dev hershey-fonts-data console-setup-linux
               emscripten python3 brotli)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev

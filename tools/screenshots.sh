@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the README's pictures from one scripted match through the
 # headless harness: the title screen, a field in flight, a hit with its taunt
-# and the end screen. Never edit the PNGs by hand.
+# and the end screen, and the moving picture of one shot. Never edit them by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -45,5 +45,56 @@ cp "$(snap_at_wait "$(wait_number_after 'THANKS FOR PLAYING')")" "$out/end.png"
 # shot, drawn again by the harness.
 awk '{ print } /^delay 15$/ && ++frames == 50 { exit }' match.trace > flight.trace
 "$harness" --replay flight.trace --screenshot "$out/flight.png"
+
+# One shot as a moving picture: the same match's first fall up to Bob's turn,
+# kept as a match file, then typed again at a person's pace: the setup at
+# once, Ada's speed and angle a key every quarter second, and Bob's turn held
+# for two seconds by a key the speed editor ignores.
+shot_keys='xnAda\rBob\r 10\r10\r0\r2\r 60\r45\r'
+"$harness" --time 1994 --keys "$shot_keys" --record setup.skym --trace setup.trace
+settled=$(awk '/^getch/ { since = 0; next } /^delay/ { since += $2 } END { print since }' setup.trace)
+python3 - setup.skym shot.skym "$settled" <<'PYTHON'
+# Reads a match file (docs/recordings.md), gives its last six keys (Ada's
+# shot) a typing pace and adds one ignored key after the flight, writes it back.
+import sys, zlib
+
+def varint(data, pos):
+    value = shift = 0
+    while True:
+        byte = data[pos]; pos += 1
+        value |= (byte & 0x7F) << shift; shift += 7
+        if byte < 0x80:
+            return value, pos
+
+def put(value):
+    out = bytearray()
+    while value >= 0x80:
+        out.append(value & 0x7F | 0x80); value >>= 7
+    out.append(value)
+    return bytes(out)
+
+source, target, settled = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = open(source, "rb").read()
+pos = 4
+_, pos = varint(data, pos)                      # format
+length, pos = varint(data, pos); pos += length  # game version
+_, pos = varint(data, pos)                      # clock value
+header = data[:pos]
+count, pos = varint(data, pos)
+keys, at = [], 0
+for _ in range(count):
+    code, pos = varint(data, pos); gap, pos = varint(data, pos)
+    at += gap; keys.append([at, code])
+start = keys[-6][0] + 800
+for i, key in enumerate(keys[-6:]):
+    key[0] = start + 250 * i
+keys.append([keys[-1][0] + settled + 2000, ord("z")])
+body, before = bytearray(header + put(len(keys))), 0
+for at, code in keys:
+    body += put(code) + put(at - before); before = at
+body += zlib.crc32(body).to_bytes(4, "little")
+open(target, "wb").write(body)
+PYTHON
+"$harness" --match shot.skym --gif "$out/shot.gif"
 
 echo "wrote $(ls "$out" | tr '\n' ' ')"

@@ -89,6 +89,23 @@ void backend::handle(const SDL_Event &event) {
     if (meaning.repaint) {
         window_->refresh();
     }
+    for (const command_key command : meaning.commands) {
+        if (command_handler_) {
+            command_handler_(command);
+        }
+    }
+}
+
+void backend::show_note(const std::string &note, long milliseconds) {
+    window_->show_note(note);
+    note_until_ms_ = clock_ms() + milliseconds;
+}
+
+void backend::end_note_if_due() {
+    if (note_until_ms_ >= 0 && clock_ms() >= note_until_ms_) {
+        window_->show_note("");
+        note_until_ms_ = -1;
+    }
 }
 
 void backend::window_changed(const event_meaning &meaning) {
@@ -142,12 +159,17 @@ void backend::handle_waiting_events() {
     while (SDL_PollEvent(&event) != 0) {
         handle(event);
     }
+    end_note_if_due();
 }
 
 // Sleeps for the next event first: one already queued (a key typed since the
 // key source was polled) ends the sleep at once, so no key waits for another.
 void backend::idle(long until_ms) {
     stop_if_asked();
+    // A note in the title ends on time even while nothing else happens.
+    if (note_until_ms_ >= 0 && (until_ms < 0 || note_until_ms_ < until_ms)) {
+        until_ms = note_until_ms_;
+    }
     SDL_Event event;
     const long left_ms = until_ms - clock_ms();
     const int got = until_ms < 0

@@ -46,6 +46,12 @@ class backend final : public pc::backend {
     void on_choices_changed(std::function<void(const choices &)> changed) {
         changed_ = std::move(changed);
     }
+    // Called, during a wait, for each command key pressed.
+    void on_command_key(std::function<void(command_key)> handler) {
+        command_handler_ = std::move(handler);
+    }
+    // The window's title says `note` for `milliseconds`, then its name again.
+    void show_note(const std::string &note, long milliseconds);
     // The window's title (network play puts the room's codes there).
     void set_title(const std::string &title);
 
@@ -62,6 +68,7 @@ class backend final : public pc::backend {
     void handle(const SDL_Event &event);
     void handle_waiting_events();
     void stop_if_asked() const;
+    void end_note_if_due();
     void window_changed(const event_meaning &meaning);
     void tell_choices();
 
@@ -73,6 +80,8 @@ class backend final : public pc::backend {
     typing_state typing_;
     std::uint32_t wake_event_ = 0;
     std::uint64_t started_ticks_ = 0;
+    std::function<void(command_key)> command_handler_;
+    long note_until_ms_ = -1; // when the title's note ends; -1: no note
     bool closing_ = false;
     choices chosen_;
     std::function<void(const choices &)> changed_;

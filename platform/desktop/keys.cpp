@@ -3,12 +3,15 @@
 // TAB come from the key itself, with the system's repeats. Arrows, function
 // keys and modifiers have no code and never reach the game, nor does any key
 // pressed with Ctrl, Alt or the system key (AltGr still types), as in the
-// browser. Alt+Enter and F11 switch fullscreen, F12 mutes the speaker.
+// browser. Alt+Enter and F11 switch fullscreen, F12 mutes the speaker; F5,
+// F6, F7, F10 and PrintScreen go to the front end as commands.
 #include "keys.h"
 
 #include "platform/pc.h"
 
 #include <SDL.h>
+
+#include <optional>
 
 namespace pc::desktop {
 
@@ -41,6 +44,23 @@ int control_key_code(SDL_Keycode key) {
     }
 }
 
+std::optional<command_key> command_of(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_F5:
+        return command_key::f5;
+    case SDLK_F6:
+        return command_key::f6;
+    case SDLK_F7:
+        return command_key::f7;
+    case SDLK_F10:
+        return command_key::f10;
+    case SDLK_PRINTSCREEN:
+        return command_key::print_screen;
+    default:
+        return std::nullopt;
+    }
+}
+
 void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning, typing_state &typing) {
     const SDL_Keycode key = press.keysym.sym;
     const bool alt = (press.keysym.mod & KMOD_ALT) != 0;
@@ -52,6 +72,10 @@ void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning, typing_
         meaning.toggle_fullscreen = press.repeat == 0;
     } else if (key == SDLK_F12) {
         meaning.toggle_mute = press.repeat == 0;
+    } else if (const std::optional<command_key> command = command_of(key)) {
+        if (press.repeat == 0) {
+            meaning.commands.push_back(*command);
+        }
     } else if (const int code = control_key_code(key); code != 0 && !typing.shortcut) {
         meaning.keys.push_back(code);
     }

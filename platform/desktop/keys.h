@@ -8,6 +8,9 @@ union SDL_Event;
 
 namespace pc::desktop {
 
+// Keys that neither the game nor the window uses, handed to the front end.
+enum class command_key { f5, f6, f7, f10, print_screen };
+
 struct event_meaning {
     std::vector<int> keys; // codes for the game, in the order typed
     bool close = false;    // the window was closed: the program ends
@@ -15,8 +18,9 @@ struct event_meaning {
     bool toggle_fullscreen = false;
     bool toggle_mute = false;
     bool pointer_moved = false;
-    bool moved = false;   // the player moved the window
-    bool resized = false; // the window's size changed
+    bool moved = false;                // the player moved the window
+    bool resized = false;              // the window's size changed
+    std::vector<command_key> commands; // pressed, not repeated
 };
 
 // What the keyboard held at the last key press: the text that key types

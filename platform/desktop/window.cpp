@@ -391,7 +391,15 @@ void game_window::set_icon(const unsigned char *rgba, int size) {
 }
 
 void game_window::show_muted(bool muted) {
-    SDL_SetWindowTitle(window_, muted ? "Skyhurlers (muted)" : "Skyhurlers");
+    muted_ = muted;
+    show_note(note_);
+}
+
+void game_window::show_note(const std::string &note) {
+    note_ = note;
+    const std::string title = std::string(muted_ ? "Skyhurlers (muted)" : "Skyhurlers") +
+                              (note_.empty() ? "" : " - " + note_);
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 window_position game_window::position() const {

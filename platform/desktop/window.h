@@ -42,6 +42,8 @@ class game_window {
     void set_icon(const unsigned char *rgba, int size);
     // The title says "muted" while the speaker is.
     void show_muted(bool muted);
+    // The title also says `note` after the name; an empty note is none.
+    void show_note(const std::string &note);
     // Where the window stands on the desktop, and its whole multiple of the
     // picture in pixels (0 when it holds none).
     window_position position() const;
@@ -78,6 +80,8 @@ class game_window {
     std::vector<sharp_tap> column_taps_, row_taps_;   // the fill filter's, for each window pixel
     std::vector<std::uint32_t> converted_next_;       // the second source row the filter blends
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0; // where the picture stands
+    bool muted_ = false;
+    std::string note_;
     std::string error_;
 };
 

@@ -54,8 +54,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppres
 
 # The instructions start_game puts in the game's folder; empty: none there.
 game_rules=$rules_file
-# The game's remembered settings stay in the test's folder.
+# The game's remembered settings and the matches it keeps stay in the test's folder.
 export XDG_CONFIG_HOME="$work/config"
+export XDG_STATE_HOME="$work/state"
 # Options start_game gives the game.
 game_binary_options=()
 
@@ -93,7 +94,7 @@ wait_for_record() {
 window_id() {
     local id=""
     for _ in $(seq 500); do
-        id=$(xdotool search --name '^Skyhurlers( \(muted\))?$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --name '^Skyhurlers( \(muted\))?( - .*)?$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
         sleep 0.01
     done
