@@ -88,9 +88,11 @@
     socket.send(new Uint8Array([3, key & 0xff]));
   }
 
-  // Hands the log's keys to the game's queue once the game is there.
+  // Hands the log's keys to the game's queue once the game reads it: from its
+  // first key wait on (the page empties the queue as each game starts).
+  var reading = false;
   function feed() {
-    if (!Module.skyhurlersQueueKey) {
+    if (!reading || !Module.skyhurlersQueueKey) {
       return;
     }
     while (queued < log.length) {
@@ -234,6 +236,10 @@
         return taken < room.catchUp;
       },
       keyWait: function (high, low) {
+        if (!reading) {
+          reading = true;
+          feed();
+        }
         if (!ready || taken <= lastDigest) {
           return;
         }
