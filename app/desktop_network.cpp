@@ -43,8 +43,8 @@ class hosted_server {
     std::thread serving_;
 };
 
-std::string title(const netplay::network_keys &room, const netplay::room_status &status) {
-    std::string text = "Skyhurlers - ";
+std::string room_title(const netplay::network_keys &room, const netplay::room_status &status) {
+    std::string text;
     if (room.player()) {
         text += "join " + room.join_code() + ", ";
     }
@@ -95,7 +95,7 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &machin
     netplay::network_source keys(room, machine.local_keyboard());
     netplay::network_backend network(machine, room, keys);
     network.on_status(
-        [&](const netplay::room_status &status) { machine.set_title(title(room, status)); });
+        [&](const netplay::room_status &status) { machine.show_room(room_title(room, status)); });
     pc::run(network, [] { GameMain(); });
     room.leave();
     const std::string fault = keys.fault();

@@ -51,9 +51,9 @@ void backend::set_window_icon(const unsigned char *rgba, int size) {
     window_->set_icon(rgba, size);
 }
 
-void backend::set_title(const std::string &title) {
+void backend::show_room(const std::string &room) {
     if (window_ != nullptr) {
-        window_->set_title(title);
+        window_->show_room(room);
     }
 }
 

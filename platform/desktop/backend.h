@@ -52,8 +52,9 @@ class backend final : public pc::backend {
     }
     // The window's title says `note` for `milliseconds`, then its name again.
     void show_note(const std::string &note, long milliseconds);
-    // The window's title (network play puts the room's codes there).
-    void set_title(const std::string &title);
+    // The window's title also says `room`, as long as it is set (network play
+    // puts the room's codes there); "muted" and notes come and go beside it.
+    void show_room(const std::string &room);
 
     void present(const framebuffer &screen, int first_row, int last_row) override;
     void wait(int milliseconds) override;

@@ -398,6 +398,7 @@ void game_window::show_muted(bool muted) {
 void game_window::show_note(const std::string &note) {
     note_ = note;
     const std::string title = std::string(muted_ ? "Skyhurlers (muted)" : "Skyhurlers") +
+                              (room_.empty() ? "" : " - " + room_) +
                               (note_.empty() ? "" : " - " + note_);
     SDL_SetWindowTitle(window_, title.c_str());
 }
@@ -415,9 +416,10 @@ int game_window::whole_multiple() const {
     return std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
 }
 
-void game_window::set_title(const std::string &title) {
+void game_window::show_room(const std::string &room) {
+    room_ = room;
     if (window_ != nullptr) {
-        SDL_SetWindowTitle(window_, title.c_str());
+        show_note(note_);
     }
 }
 

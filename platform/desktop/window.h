@@ -48,8 +48,9 @@ class game_window {
     // picture in pixels (0 when it holds none).
     window_position position() const;
     int whole_multiple() const;
-    // Network play's title: the room's codes and who is there.
-    void set_title(const std::string &title);
+    // The title also says `room` after the name (network play: the room's
+    // codes and who is there), before any note; an empty one is none.
+    void show_room(const std::string &room);
 
   private:
     bool open(const choices &wanted);
@@ -82,6 +83,7 @@ class game_window {
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0; // where the picture stands
     bool muted_ = false;
     std::string note_;
+    std::string room_;
     std::string error_;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop game hosts a room on loopback (--host --bind 127.0.0.1 --port 0);
 # a headless client joins and types the odd keys of a one-fall match while the
-# window's player types the even ones. At the end screen the window shows what
+# window's player types the even ones (muted, the title keeps the room's codes).
+# At the end screen the window shows what
 # the headless client drew, and closing the window ends the host with status 0.
 # Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
 source "$(dirname "$0")/../platform/desktop/lib.sh" "$1" "$3"
@@ -50,6 +51,14 @@ wait_for_record key_wait 1
 focus_game
 title=$(xdotool getwindowname "$(window_id)")
 case "$title" in *"join $code"*) ;; *) fail "the title does not name the room: $title" ;; esac
+# Muting says so in the title and keeps the room's codes there.
+xdotool key --window "$(window_id)" F12
+for _ in $(seq 200); do
+    title=$(xdotool getwindowname "$(window_id)")
+    case "$title" in *muted*) break ;; esac
+    sleep 0.01
+done
+case "$title" in *muted*"join $code"*) ;; *) fail "muted, the title says: $title" ;; esac
 
 for ((position = 0; position < ${#keys[@]}; position += 2)); do
     wait_for_record key_wait $((position + 1))

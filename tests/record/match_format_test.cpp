@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ struct hostile_case {
     std::string bytes;
     std::string reason_part;
 };
+
+// A case is shown by its name, not its bytes.
+void PrintTo(const hostile_case &c, std::ostream *out) { *out << c.name; }
 
 class HostileMatch : public testing::TestWithParam<hostile_case> {};
 
