@@ -6,29 +6,27 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
+import { join, resolve } from 'node:path';
+import { test } from 'node:test';
 import { screenText } from './harness.mjs';
-import { assertSameScreen, keyWaits, launchChromium, openGame, readCanvas, waitForKeyWait } from './page.mjs';
+import {
+  assertSameScreen,
+  keyWaits,
+  openGame,
+  readCanvas,
+  waitForKeyWait,
+  servePageForTests,
+  REPO_ROOT as repoRoot,
+} from './page.mjs';
 import { decodePng } from './png.mjs';
-import { serve } from './server.mjs';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
-const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(distFolder);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+servePageForTests((served, launched) => {
+  server = served;
+  browser = launched;
 });
 
 function gameArguments(page) {

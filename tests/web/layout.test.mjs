@@ -4,28 +4,21 @@
 // same number of screen pixels; nothing moves when the status line changes,
 // and every file the page asks for is there.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 import { PALETTE } from './harness.mjs';
-import { launchChromium, openGame, readCanvas } from './page.mjs';
+import {
+  openGame,
+  readCanvas,
+  servePageForTests,
+} from './page.mjs';
 import { decodePng } from './png.mjs';
-import { serve } from './server.mjs';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(distFolder);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+servePageForTests((served, launched) => {
+  server = served;
+  browser = launched;
 });
 
 // name, CSS viewport, device pixels per CSS pixel, touch, the scale expected

@@ -1,10 +1,35 @@
-// What the browser tests share: Debian's Chromium, a fresh page with the game
+// What the browser tests share: the page's build served and Debian's Chromium
+// started for a file's tests, a fresh page with the game
 // up, the game's key waits, the canvas read as palette indices, a screen
 // compared with the harness's, a match played key by key, and a tone probe.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { dirname, resolve } from 'node:path';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { PALETTE } from './harness.mjs';
+import { serve } from './server.mjs';
+
+export const REPO_ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// The page's build the tests load.
+export const DIST_FOLDER = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(REPO_ROOT, 'build', 'web-dist'));
+
+// Serves the page's build and starts Chromium before a file's tests, stops
+// both after them; `ready` is handed the server and the browser.
+export function servePageForTests(ready) {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve(DIST_FOLDER);
+    browser = await launchChromium();
+    ready(server, browser);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+}
 
 export async function launchChromium() {
   const args = [

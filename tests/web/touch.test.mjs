@@ -4,36 +4,27 @@
 // with nothing cut off, the sound started by the first tap, and "Play again";
 // a held key, the sound button and the sound after the background.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
+import { resolve } from 'node:path';
 import { Harness } from './harness.mjs';
 import {
   assertSameScreen,
   heardFiringTone,
-  launchChromium,
   listenToSpeaker,
   openGame,
   playAndCompare,
   readCanvas,
+  servePageForTests,
+  REPO_ROOT as repoRoot,
 } from './page.mjs';
-import { serve } from './server.mjs';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const harness = new Harness(resolve(process.env.SKYHURLERS_HEADLESS ?? ''), repoRoot);
-const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(distFolder);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+servePageForTests((served, launched) => {
+  server = served;
+  browser = launched;
 });
 
 // One tap: a touch key by its name, or the picture ('picture', which is ENTER).

@@ -2,36 +2,27 @@
 // the page shows while a match is played matches the native harness's picture
 // of it, keys reach the game as they should, and the speaker is heard.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
+import { resolve } from 'node:path';
 import { Harness } from './harness.mjs';
 import {
   heardFiringTone,
   keyWaits,
-  launchChromium,
   listenToSpeaker,
   openGame as openGameIn,
   playAndCompare,
   waitForKeyWait,
+  servePageForTests,
+  REPO_ROOT as repoRoot,
 } from './page.mjs';
-import { serve } from './server.mjs';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const harness = new Harness(resolve(process.env.SKYHURLERS_HEADLESS ?? ''), repoRoot);
-const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(distFolder);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+servePageForTests((served, launched) => {
+  server = served;
+  browser = launched;
 });
 
 const KEY_NAMES = { '\r': 'Enter', '\b': 'Backspace', '\t': 'Tab', ' ': 'Space' };
