@@ -3,14 +3,14 @@
 // between them; a second page watches it late. Every screen is the one the
 // plain harness draws for the same keys and the room's clock value.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { Harness, PALETTE } from './harness.mjs';
+import { Harness } from './harness.mjs';
+import { assertSameScreen, launchChromium, readCanvas, waitForKeyWait } from './page.mjs';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
@@ -43,13 +43,7 @@ before(async () => {
       }
     });
   });
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run', '--disable-quic'];
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox');
-  }
-  const executablePath = execFileSync('which', ['chromium']).toString().trim();
-  browser = await chromium.launch({ executablePath, headless: true, args });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -68,33 +62,6 @@ async function openPage(t, hash) {
     assert.deepEqual(errors, [], 'no script errors on the page');
   });
   return page;
-}
-
-function waitForKeyWaits(page, count) {
-  return page.waitForFunction((n) => window.skyhurlersStats?.keyWaits >= n, count, { timeout: 30000 });
-}
-
-function readCanvas(page) {
-  return page.evaluate((palette) => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const lookup = new Map(palette.map((colour, index) => [colour, index.toString(16)]));
-    const out = new Array(data.length / 4);
-    for (let pixel = 0, at = 0; at < data.length; pixel++, at += 4) {
-      out[pixel] = lookup.get((data[at] << 16) | (data[at + 1] << 8) | data[at + 2]) ?? '?';
-    }
-    return out.join('');
-  }, PALETTE);
-}
-
-function countDifferences(actual, expected) {
-  let differing = 0;
-  for (let i = 0; i < expected.length; i++) {
-    if (actual[i] !== expected[i]) {
-      differing++;
-    }
-  }
-  return differing;
 }
 
 // Runs the headless harness as the other player; resolves with its exit.
@@ -122,26 +89,26 @@ test('a page makes a room, a headless player joins, and a late page watches', as
   const join = /#join=([0-9A-Z]{12})/.exec(line)[1];
   const watch = /#watch=([0-9A-Z]{12})/.exec(line)[1];
   t.diagnostic(`room line: ${line}`);
-  await waitForKeyWaits(page, 1);
+  await waitForKeyWait(page, 1);
   const clock = await page.evaluate(() => window.skyhurlersStats.clock);
   const expected = harness.snaps(MATCH, clock);
   const last = expected[expected.length - 1];
 
   const other = headlessPlayer(['--join', address, join, '--keys', MATCH, '--share', '1/2']);
   for (let position = 0; position < MATCH.length; position += 2) {
-    await waitForKeyWaits(page, position + 1);
+    await waitForKeyWait(page, position + 1);
     await page.keyboard.press(KEY_NAMES[MATCH[position]] ?? MATCH[position]);
   }
-  await waitForKeyWaits(page, MATCH.length + 1);
+  await waitForKeyWait(page, MATCH.length + 1);
   const ended = await other;
   assert.equal(ended.status, 0, `the headless player ended well: ${ended.errors}`);
-  assert.equal(countDifferences(await readCanvas(page), last), 0, 'the player page shows the end screen');
+  assertSameScreen(await readCanvas(page), last, 'the player page shows the end screen');
   assert.match(await page.textContent('#room'), /playing/);
 
   const watcher = await openPage(t, `#watch=${watch}`);
-  await waitForKeyWaits(watcher, MATCH.length + 1);
+  await waitForKeyWait(watcher, MATCH.length + 1);
   assert.equal(await watcher.evaluate(() => window.skyhurlersStats.clock), clock, 'the room\'s clock value');
-  assert.equal(countDifferences(await readCanvas(watcher), last), 0, 'the late watcher shows the end screen');
+  assertSameScreen(await readCanvas(watcher), last, 'the late watcher shows the end screen');
   assert.doesNotMatch(await watcher.textContent('#room'), /#join=/, 'a watcher is not told the join code');
 });
 
