@@ -1,10 +1,11 @@
 // Network play in headless Chromium: the page served by skyhurlers-server on
 // 127.0.0.1 makes a room, a headless client joins it and the two type a match
-// between them; a second page watches it late. Every screen is the one the
+// between them; a second page watches it late; a page joins a room that the
+// desktop game hosts. Every screen is the one the
 // plain harness draws for the same keys and the room's clock value.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -118,4 +119,69 @@ test('a page with a wrong code says so and starts no game', async (t) => {
     { timeout: 15000 });
   assert.match(await page.textContent('#room'), /no room has that code/);
   assert.equal(await page.evaluate(() => window.skyhurlersStats?.keyWaits ?? 0), 0);
+});
+
+// The desktop game hosting the room (under a virtual X screen of the test's
+// own), the page served by it joining with the room's code and typing the
+// whole match: the page's screen is the one the plain harness draws.
+test('a page joins a room hosted by the desktop game', async (t) => {
+  const desktop = join(dirname(headless), 'skyhurlers');
+  if (!existsSync(desktop) || spawnSync('which', ['Xvfb']).status !== 0) {
+    t.skip('no desktop game or no Xvfb here');
+    return;
+  }
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '800x600x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  t.after(() => xvfb.kill('SIGTERM'));
+  const display = await new Promise((resolveDisplay, reject) => {
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 10000);
+    xvfb.stdout.on('data', (chunk) => {
+      clearTimeout(timer);
+      resolveDisplay(`:${chunk.toString().trim()}`);
+    });
+  });
+  const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-host-'));
+  const host = spawn(desktop, ['--host', '--bind', '127.0.0.1', '--port', '0', '--web', distFolder], {
+    cwd: folder,
+    env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy', XDG_CONFIG_HOME: folder,
+      XDG_STATE_HOME: folder },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let hostErrors = '';
+  host.stderr.on('data', (chunk) => (hostErrors += chunk.toString()));
+  const hostEnded = new Promise((resolveEnd) => host.on('exit', (status) => resolveEnd(status)));
+  t.after(() => {
+    host.kill('SIGKILL');
+    rmSync(folder, { recursive: true, force: true });
+  });
+  const { port, code } = await new Promise((resolveRoom, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`no room from the host: ${seen} ${hostErrors}`)), 15000);
+    host.stdout.on('data', (chunk) => {
+      seen += chunk.toString();
+      const found = /port (\d+)[\s\S]*join code ([0-9A-Z]{12})/.exec(seen);
+      if (found) {
+        clearTimeout(timer);
+        resolveRoom({ port: found[1], code: found[2] });
+      }
+    });
+  });
+
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${port}/#join=${code}`);
+  await waitForKeyWait(page, 1);
+  const clock = await page.evaluate(() => window.skyhurlersStats.clock);
+  const expected = harness.snaps(MATCH, clock);
+  for (let position = 0; position < MATCH.length; position++) {
+    await waitForKeyWait(page, position + 1);
+    await page.keyboard.press(KEY_NAMES[MATCH[position]] ?? MATCH[position]);
+  }
+  await waitForKeyWait(page, MATCH.length + 1);
+  assertSameScreen(await readCanvas(page), expected[expected.length - 1], 'the joining page shows the end screen');
+
+  host.kill('SIGTERM');
+  assert.equal(await hostEnded, 0, `the desktop host ended well: ${hostErrors}`);
 });
