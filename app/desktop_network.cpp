@@ -1,6 +1,7 @@
 // Hosting starts a server on its own thread and joins it like any client, so
 // the host plays exactly as a friend who joined does.
 #include "desktop_network.h"
+#include "computer/typist.h"
 
 #include "game/main.h"
 #include "net/websocket/server.h"
@@ -92,7 +93,14 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &machin
         }
     }
     std::fflush(stdout);
-    netplay::network_source keys(room, machine.local_keyboard());
+    // A computer player types into the room like a person at this keyboard.
+    std::optional<computer::typist> computer;
+    if (options.computer.any()) {
+        computer.emplace(machine.local_keyboard(), options.computer,
+                         static_cast<long>(room.clock_value()));
+    }
+    netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer)
+                                                : machine.local_keyboard());
     netplay::network_backend network(machine, room, keys);
     network.on_status(
         [&](const netplay::room_status &status) { machine.show_room(room_title(room, status)); });

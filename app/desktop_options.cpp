@@ -168,8 +168,9 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
 
 bool check_desktop_options(const desktop_options &options, std::string &error) {
     const bool network = options.host || options.network.room;
-    if (network && options.computer.any()) {
-        error = "the computer player does not play over the network (yet): --computer or a room";
+    if (options.network.room && options.network.room->wanted == net::role::watch &&
+        options.computer.any()) {
+        error = "a watcher does not type: --computer cannot be used with --watch";
         return false;
     }
     if (options.host && options.network.room) {

@@ -232,7 +232,8 @@ int run(const harness::harness_options &options, const netplay::network_options 
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
         }
-        const std::string fault = play_in_room(network, input.keys, snaps ? &*snaps : nullptr);
+        const std::string fault =
+            play_in_room(network, input.keys, options.computer, snaps ? &*snaps : nullptr);
         if (!fault.empty()) {
             pc::trace_off();
             std::fprintf(stderr, "skyhurlers-headless: %s\n", fault.c_str());
@@ -316,10 +317,13 @@ int main(int argc, char **argv) {
     if (network.room && (options.replay_path || options.time_value)) {
         return fail("a network game takes its clock from the room and plays no trace (see --help)");
     }
-    if (network.room && (options.computer.any() || options.match_path || options.record_path ||
-                         options.gif_path || options.key_gap_ms)) {
-        return fail("a network game takes its keys from the room: no --computer, --match, "
-                    "--record, --gif or --key-gap (see --help)");
+    if (network.room &&
+        (options.match_path || options.record_path || options.gif_path || options.key_gap_ms)) {
+        return fail("a network game takes its keys from the room: no --match, --record, --gif "
+                    "or --key-gap (see --help)");
+    }
+    if (network.room && network.room->wanted == net::role::watch && options.computer.any()) {
+        return fail("a watcher does not type: --computer cannot be used with --watch (see --help)");
     }
     return run(options, network);
 }

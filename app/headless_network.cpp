@@ -2,6 +2,7 @@
 // the game's time), then the game on the headless back end with the network
 // key source, then goodbye. Snapshots start once the log is caught up with.
 #include "headless_network.h"
+#include "computer/typist.h"
 
 #include "game/main.h"
 #include "netplay/network_source.h"
@@ -17,7 +18,7 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 } // namespace
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
-                         harness::snapshot_series *snaps) {
+                         const computer::seats &seats, harness::snapshot_series *snaps) {
     netplay::network_keys room(*network.room);
     std::string why;
     if (!room.wait_welcome(WELCOME_TIME, why)) {
@@ -35,7 +36,12 @@ std::string play_in_room(const netplay::network_options &network, const std::str
         limits.stop_after = script.size();
     }
     limits.idle_limit = IDLE_LIMIT;
-    netplay::network_source keys(room, typing, limits);
+    std::optional<computer::typist> computer;
+    if (seats.any()) {
+        computer.emplace(typing, seats, static_cast<long>(room.clock_value()));
+    }
+    netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer) : typing,
+                                 limits);
     pc::headless::backend machine(keys, static_cast<long>(room.clock_value()));
     std::string snapshot_fault;
     if (snaps != nullptr) {

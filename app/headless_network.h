@@ -1,12 +1,14 @@
 // The harness as a network client: the game played on a room's keys.
 #pragma once
 
+#include "computer/seats.h"
 #include "harness/snapshots.h"
 #include "netplay/network_options.h"
 
 #include <string>
 
 // Plays one game in the room; the keys of `script` are this side's to type
-// (its share of them). Returns why it ended early, empty if it did not.
+// (its share of them), and a computer player's of `seats` if it has any.
+// Returns why it ended early, empty if it did not.
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
-                         harness::snapshot_series *snaps);
+                         const computer::seats &seats, harness::snapshot_series *snaps);

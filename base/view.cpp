@@ -15,6 +15,7 @@ promptmark::promptmark(prompt kind, int player)
     : before(shown.waiting), playerbefore(shown.player) {
     shown.waiting = kind;
     shown.player = player;
+    ++shown.serial;
 }
 
 promptmark::~promptmark() {

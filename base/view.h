@@ -22,6 +22,7 @@ enum class prompt {
 struct gameview {
     prompt waiting = prompt::none;
     int player = 0; // whose name, speed or angle: 0 left, 1 right
+    int serial = 0; // counts the prompts begun, so one can be told from the next of its kind
     int fall = 0;   // counts every fall since start-up
     int wind = 0;
     int gravity = 0;

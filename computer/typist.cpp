@@ -105,11 +105,16 @@ void typist::plan(long now_ms) {
     }
 }
 
+void typist::plan_once(long now_ms) {
+    if (GameView().serial != planned_for_) {
+        plan(now_ms);
+        planned_for_ = GameView().serial;
+    }
+}
+
 void typist::key_wait_begins(long now_ms) {
     if (answers_now()) {
-        if (!planned()) {
-            plan(now_ms);
-        }
+        plan_once(now_ms);
         return;
     }
     keys_.clear();
@@ -121,10 +126,8 @@ std::optional<int> typist::poll(long now_ms) {
     if (!answers_now()) {
         return person_.poll(now_ms);
     }
-    if (!planned()) {
-        plan(now_ms);
-    }
-    if (keys_[next_].due_ms > now_ms) {
+    plan_once(now_ms);
+    if (!planned() || keys_[next_].due_ms > now_ms) {
         return std::nullopt;
     }
     return keys_[next_++].key;

@@ -32,6 +32,9 @@ class typist final : public pc::key_source {
 
     bool answers_now() const;
     bool planned() const { return next_ < keys_.size(); }
+    // Plans the answer once for each prompt: over the network its keys come
+    // back some time after they were typed, while the prompt still waits.
+    void plan_once(long now_ms);
     void plan(long now_ms);
     void type(long start_ms, int think_ms, const std::string &text);
 
@@ -41,6 +44,7 @@ class typist final : public pc::key_source {
     generator pace_;
     std::vector<timed_key> keys_; // the plan; keys_[next_] is due next
     std::size_t next_ = 0;
+    int planned_for_ = -1;     // the serial of the prompt the plan answers
     std::optional<int> angle_; // decided with the speed, typed at the angle prompt
 };
 

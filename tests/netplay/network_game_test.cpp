@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -370,6 +371,51 @@ TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
     for (const auto &each : cases) {
         EXPECT_EQ(http_status(port(), each.request), each.status) << each.request;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The keys a run's trace shows the game taking, as --keys writes them.
+std::string keys_taken(const std::string &trace) {
+    std::string keys;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("getch ", 0) == 0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", std::stoi(line.substr(6)));
+            keys += escaped;
+        }
+    }
+    return keys;
+}
+
+TEST_F(NetworkGame, AComputerPlayerTypesIntoTheRoomLikeARemotePlayer) {
+    start_server();
+    const auto room = make_room();
+    // The plain harness with the same computers and clock: the person answers
+    // the title, the questions and the settings, the computers the whole match.
+    const auto plain = test_support::run_headless_binary(
+        {"--keys", "xn10\\r10\\r1\\r1\\rn", "--computer", "both", "--level", "hard", "--time",
+         std::to_string(room->clock_value()), "--screenshot", "plain.png", "--trace",
+         "plain.trace"},
+        scratch.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    // Over the network the person's keys are typed as their places in the
+    // room's log come; the computers' places are left to them.
+    const std::string every_key = keys_taken(read_whole_file(scratch.path() / "plain.trace"));
+    const std::size_t taken = decoded(every_key).size();
+    ASSERT_GT(taken, 40U);
+    auto robots = client("robots", {"--join", address(), room->join_code(), "--keys", every_key,
+                                    "--share", "0/1", "--computer", "both", "--level", "hard"});
+    auto watcher = client("watcher", {"--watch", address(), room->watch_code(), "--stop-after",
+                                      std::to_string(taken)});
+    const auto robots_end = robots->finish();
+    const auto watched = watcher->finish();
+    EXPECT_EQ(robots_end.status, 0) << robots_end.err;
+    EXPECT_EQ(watched.status, 0) << watched.err;
+    expect_same_as_plain({"robots", "watcher"});
 }
 
 } // namespace
