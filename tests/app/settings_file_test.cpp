@@ -3,6 +3,7 @@
 // and writes that replace the file whole or leave it alone.
 #include "app/settings_file.h"
 #include "support/scratch.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -20,42 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using pc::desktop::choices;
 using pc::desktop::scale_choice;
-
-// Runs `work` in a child process as the unprivileged user "nobody" (65534)
-// when the tests run as root, for whom every file can be read and written;
-// returns what `work` returned.
-std::string as_player(const std::function<std::string()> &work) {
-    if (geteuid() != 0) {
-        return work();
-    }
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            _exit(3);
-        }
-        const std::string result = work();
-        const ssize_t written = ::write(channel[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return result;
-}
 
 // What the test compares: every setting as text.
 std::string shown(const choices &values) { return app::format_settings(values); }
@@ -142,7 +107,7 @@ TEST(SettingsFile, AnUnreadableFileIsPassedOverWithOneLine) {
     test_support::write_whole_file(path, "muted=yes\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0); // the player may enter, not read
-    const std::string result = as_player([&path] {
+    const std::string result = test_support::as_unprivileged_user([&path] {
         choices read;
         std::string problem;
         app::read_settings(path.string(), read, problem);
@@ -216,7 +181,7 @@ TEST(SettingsFile, AFolderThePlayerMayNotWriteInIsLeftAlone) {
     ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const std::string path = (folder / "settings.ini").string();
-    const std::string problem = as_player([&path] {
+    const std::string problem = test_support::as_unprivileged_user([&path] {
         std::string why;
         return app::write_settings(path, choices{}, why) ? std::string("written") : why;
     });

@@ -4,6 +4,7 @@
 #include "platform/framebuffer.h"
 #include "platform/trace.h"
 #include "support/scratch.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -169,50 +170,14 @@ TEST(HostileRules, AMegabyteLineFillsItsFirstPageAboveThePrompt) {
     EXPECT_FALSE(cell_has_ink(78, 25));
 }
 
-// Plays in a child process as the unprivileged user "nobody" (65534) when the
-// tests run as root, for whom no file is unreadable; returns the trace.
-std::string play_as_nobody(scratch_directory &place, const std::string &keys) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            _exit(3);
-        }
-        const std::string trace = play_with_trace(place, keys);
-        const ssize_t written = ::write(channel[1], trace.data(), trace.size());
-        _exit(written == static_cast<ssize_t>(trace.size()) ? 0 : 4);
-    }
-    ::close(channel[1]);
-    std::string trace;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-        trace.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return trace;
-}
-
 TEST(HostileRules, AFileThatCannotBeReadIsRefusedWithTheMessage) {
     scratch_directory place;
     const std::filesystem::path rules = place.path() / "rules.txt";
     test_support::write_whole_file(rules, "secret\n");
     ASSERT_EQ(chmod(rules.c_str(), 0), 0);
-    std::string trace;
-    if (geteuid() == 0) {
-        ASSERT_EQ(chmod(place.path().c_str(), 0755), 0); // nobody may enter, not read
-        trace = play_as_nobody(place, pager_keys(2));
-    } else {
-        trace = play_with_trace(place, pager_keys(2));
-    }
+    ASSERT_EQ(chmod(place.path().c_str(), 0755), 0); // "nobody" may enter, not read
+    const std::string trace = test_support::as_unprivileged_user(
+        [&place] { return play_with_trace(place, pager_keys(2)); });
 
     const std::size_t refused = trace.find("fopen \"rules.txt\" \"r\" fail\n");
     ASSERT_NE(refused, std::string::npos);

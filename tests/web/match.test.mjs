@@ -8,36 +8,20 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
+import { join, resolve } from 'node:path';
+import { test } from 'node:test';
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
-import { PALETTE, screenText } from './harness.mjs';
+import { screenText } from './harness.mjs';
+import { REPO_ROOT as repoRoot, readCanvas, servePageForTests, waitForKeyWait } from './page.mjs';
 import { decodePng } from './png.mjs';
-import { serve } from './server.mjs';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
-const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(distFolder);
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run', '--disable-quic'];
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox');
-  }
-  const executablePath = execFileSync('which', ['chromium']).toString().trim();
-  browser = await chromium.launch({ executablePath, headless: true, args });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+servePageForTests((served, launched) => {
+  server = served;
+  browser = launched;
 });
 
 async function openPage(t, address) {
@@ -51,23 +35,6 @@ async function openPage(t, address) {
     assert.deepEqual(errors, [], 'no script errors on the page');
   });
   return page;
-}
-
-async function waitForKeyWait(page, count) {
-  await page.waitForFunction((n) => window.skyhurlersStats?.keyWaits >= n, count, { timeout: 30000 });
-}
-
-function readCanvas(page) {
-  return page.evaluate((palette) => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const lookup = new Map(palette.map((colour, index) => [colour, index.toString(16)]));
-    const out = new Array(data.length / 4);
-    for (let pixel = 0, at = 0; at < data.length; pixel++, at += 4) {
-      out[pixel] = lookup.get((data[at] << 16) | (data[at + 1] << 8) | data[at + 2]) ?? '?';
-    }
-    return out.join('');
-  }, PALETTE);
 }
 
 // The harness plays the match file: its last picture and how many key waits it had.
