@@ -155,6 +155,9 @@ int main(int argc, char **argv) {
         }
     }
     options.apply_to(wanted);
+    // What the options chose is the player's latest choice: remembered now,
+    // not only once something else changes.
+    keeper.changed(wanted);
 
     pc::desktop::backend machine(wanted);
     if (!machine.ready()) {
@@ -195,6 +198,12 @@ int main(int argc, char **argv) {
             session.pace_key(key);
         }
     });
+    machine.add_key_help({"F10 or PrintScreen  save the picture"});
+    if (playing) {
+        machine.add_key_help({"F5                  pause or go on",
+                              "F6, F7              slower, faster",
+                              "ESC                 stop the playback"});
+    }
     machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
     machine.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
     pc::look_for_files_in(app::data_folders());

@@ -77,6 +77,9 @@ void desktop_options::apply_to(pc::desktop::choices &values) const {
     if (scale) {
         values.scale = *scale;
     }
+    if (keep_whole) {
+        values.keep_whole = *keep_whole;
+    }
     if (muted) {
         values.muted = *muted;
     }
@@ -122,6 +125,13 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
              }
              options.scale = pc::desktop::scale_choice{pc::desktop::scale_choice::whole,
                                                        static_cast<int>(times)};
+             return true;
+         }},
+        {"--whole", nullptr,
+         "fullscreen and maximised windows keep a whole multiple of the\n"
+         "picture, black around it, where they would fill the screen",
+         [&options](const std::string &, std::string &) {
+             options.keep_whole = true;
              return true;
          }},
         {"--mute", nullptr, "start with the sound off (F12 turns it on)",

@@ -18,6 +18,7 @@ struct desktop_options {
     // Each given one wins over the remembered settings.
     std::optional<bool> fullscreen;
     std::optional<pc::desktop::scale_choice> scale;
+    std::optional<bool> keep_whole;
     std::optional<bool> muted;
     std::optional<int> volume;
     std::optional<std::string> record_path; // keep the match there

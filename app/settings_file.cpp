@@ -75,13 +75,15 @@ std::optional<scale_choice> scale_of(std::string_view text) {
 // Stores one key's value; false with what it needs in `why` otherwise.
 bool store(std::string_view key, std::string_view value, choices &into, std::optional<long> &x,
            std::optional<long> &y, std::string &why) {
-    if (key == "fullscreen" || key == "muted") {
+    if (key == "fullscreen" || key == "muted" || key == "whole") {
         const auto flag = yes_or_no(value);
         if (!flag) {
             why = "needs yes or no";
             return false;
         }
-        (key == "fullscreen" ? into.fullscreen : into.muted) = *flag;
+        (key == "fullscreen" ? into.fullscreen
+         : key == "muted"    ? into.muted
+                             : into.keep_whole) = *flag;
     } else if (key == "scale") {
         const auto scale = scale_of(value);
         if (!scale) {
@@ -133,6 +135,11 @@ std::string settings_path() {
 }
 
 void parse_settings(std::string_view text, choices &into, std::string &problem) {
+    // Some editors begin a UTF-8 file with a byte order mark.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     std::optional<long> x;
     std::optional<long> y;
     int bad_lines = 0;
@@ -190,6 +197,7 @@ std::string format_settings(const choices &values) {
         break;
     }
     text += "\n";
+    text += std::string("whole=") + (values.keep_whole ? "yes" : "no") + "\n";
     if (values.position) {
         text += "x=" + std::to_string(values.position->x) + "\n";
         text += "y=" + std::to_string(values.position->y) + "\n";
