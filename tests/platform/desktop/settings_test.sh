@@ -20,7 +20,8 @@ geometry() { xdotool getwindowgeometry --shell "$(window_id)" | grep -E '^(WIDTH
 title() { xdotool getwindowname "$(window_id)"; }
 
 # A bad option: one line, status 2, no window.
-for arguments in "--scale 0" "--volume 101" "--fullscreen --window" "--bogus"; do
+for arguments in "--scale 0" "--volume 101" "--fullscreen --window" "--bogus" "--host --web $work/missing" \
+    "--record $work/missing/m.skym"; do
     # shellcheck disable=SC2086
     status=0
     "$game_binary" $arguments >"$work/out" 2>"$work/err" || status=$?
