@@ -120,6 +120,9 @@ game_window::~game_window() {
 
 bool game_window::open(const choices &wanted) {
     end_quietly_when_window_destroyed();
+    // The window's class on X (WM_CLASS), which docks match against the menu
+    // entry's StartupWMClass, whatever the program file is called.
+    SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "skyhurlers", SDL_HINT_DEFAULT);
     int initialised = 0;
     {
         const quiet_stderr quiet;
