@@ -140,6 +140,8 @@ test('the playback controls pause a match, race it to the harness\'s last pictur
   const page = await openPage(t, `${server.url}#match=z.${deflateRawSync(bytes).toString('base64url')}`);
   await page.waitForFunction(() => window.skyhurlersStats?.keyWaits >= 1);
   await page.click('text=Pause');
+  // The game takes the pause at its next delay or slice of a wait, within 50 ms.
+  await page.waitForTimeout(200);
   const paused = await page.evaluate(() => window.skyhurlersStats.keyWaits);
   await page.waitForTimeout(600);
   assert.equal(await page.evaluate(() => window.skyhurlersStats.keyWaits), paused, 'nothing plays while paused');
