@@ -27,6 +27,8 @@ SYSTEM_ONLY = {
 }
 # Folders outside the game with a fixed list of what they may include.
 OTHER_ALLOWED = {
+    "record": {"record", "platform", "files"},
+    "files": {"files"},
     "net": {"net"},
     "netplay": {"netplay", "net", "platform", "cli"},
 }
@@ -34,7 +36,7 @@ OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_FOLDERS = GAME + ["platform", "record", "computer", "harness", "cli", "net", "netplay", "app",
-                           "icons", "fuzz", "bench"]
+                           "icons", "files", "fuzz", "bench"]
 
 
 def folder_of(path):
@@ -83,9 +85,6 @@ def main():
                             problems.append("%s: %s/ may not include %s" % (where, here, target))
                         elif here.startswith("platform") and there in GAME:
                             problems.append("%s: the platform includes the game's %s" %
-                                            (where, target))
-                        elif here == "record" and there != "platform":
-                            problems.append("%s: record/ may include only platform/, not %s" %
                                             (where, target))
     for a, b in sorted(edges):
         if (b, a) in edges and a < b:
