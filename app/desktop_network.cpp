@@ -59,7 +59,7 @@ std::string room_title(const netplay::network_keys &room, const netplay::room_st
 
 } // namespace
 
-int play_on_network(const desktop_options &options, pc::desktop::backend &machine) {
+int play_on_network(const desktop_options &options, pc::desktop::backend &window) {
     std::unique_ptr<hosted_server> server;
     netplay::room_address address;
     try {
@@ -96,14 +96,14 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &machin
     // A computer player types into the room like a person at this keyboard.
     std::optional<computer::typist> computer;
     if (options.computer.any()) {
-        computer.emplace(machine.local_keyboard(), options.computer,
+        computer.emplace(window.local_keyboard(), options.computer,
                          static_cast<long>(room.clock_value()));
     }
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer)
-                                                : machine.local_keyboard());
-    netplay::network_backend network(machine, room, keys);
+                                                : window.local_keyboard());
+    netplay::network_backend network(window, room, keys);
     network.on_status(
-        [&](const netplay::room_status &status) { machine.show_room(room_title(room, status)); });
+        [&](const netplay::room_status &status) { window.show_room(room_title(room, status)); });
     pc::run(network, [] { GameMain(); });
     room.leave();
     const std::string fault = keys.fault();

@@ -1,7 +1,7 @@
 // Finding the pictures folder once, and writing a picture under a new name.
 #include "screenshot_key.h"
 
-#include "harness/png.h"
+#include "image/png_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -69,7 +69,7 @@ bool save_screenshot(const pc::framebuffer &picture, std::string &path, std::str
             error = path + ": " + std::strerror(errno);
             return false;
         }
-        const bool written = harness::write_png(file, picture, error);
+        const bool written = image::write_screen_png(file, picture, error);
         const bool closed = std::fclose(file) == 0;
         if (!written || !closed) {
             error = path + ": " + (error.empty() ? "cannot write it" : error);

@@ -132,7 +132,7 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
           const computer::seats &choice) {
     const long clock_value =
         to_play ? static_cast<long>(to_play->clock_value) : browser.seconds_now();
-    fixed_clock machine(browser, clock_value);
+    fixed_clock page(browser, clock_value);
     std::optional<record::playback> playing;
     std::optional<played_to_the_end> held;
     // Each game's computer player starts afresh from that game's clock.
@@ -145,15 +145,15 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
     if (to_play) {
         playing.emplace(to_play->keys);
         held.emplace(*playing);
-        machine.use_keys(*held);
+        page.use_keys(*held);
         pc::web::offer_match_to_page(record::encode_match(*to_play));
     } else {
         // Keys typed while a match played are not this game's.
         while (browser.keys().poll(browser.clock_ms())) {
         }
-        machine.use_keys(recorder);
+        page.use_keys(recorder);
     }
-    pc::run(machine, [] { GameMain(); });
+    pc::run(page, [] { GameMain(); });
 }
 
 } // namespace

@@ -10,11 +10,11 @@ range range_of(const gameview &view, int shooter) {
     range field;
     field.ground = view.ground;
     const int other = 1 - shooter;
-    field.shooter.setparams(BLUE, view.hand[shooter]);
-    field.shooter.putposition(view.XCo[shooter], view.YCo[shooter]);
+    field.shooter.setparams(BLUE, view.facing[shooter]);
+    field.shooter.putposition(view.foot_x[shooter], view.foot_y[shooter]);
     field.shooter.radius = view.radius[shooter];
-    field.target.setparams(BROWN, view.hand[other]);
-    field.target.putposition(view.XCo[other], view.YCo[other]);
+    field.target.setparams(BROWN, view.facing[other]);
+    field.target.putposition(view.foot_x[other], view.foot_y[other]);
     field.target.radius = view.radius[other];
     field.gravity = static_cast<float>(view.gravity);
     field.drag = view.drag;

@@ -19,22 +19,22 @@ play_result play_keys(const std::uint8_t *bytes, std::size_t count) {
     const std::size_t header = std::min<std::size_t>(count, 2);
     const std::string keys(reinterpret_cast<const char *>(bytes) + header, count - header);
     pc::headless::script_keys script(keys);
-    pc::headless::backend machine(script, time_value_of(bytes, count));
+    pc::headless::backend headless(script, time_value_of(bytes, count));
     play_result result;
     long last_key_at = 0;
     const auto note_wait = [&] {
         result.longest_wait_ms =
-            std::max(result.longest_wait_ms, machine.elapsed_ms() - last_key_at);
-        last_key_at = machine.elapsed_ms();
+            std::max(result.longest_wait_ms, headless.elapsed_ms() - last_key_at);
+        last_key_at = headless.elapsed_ms();
     };
-    machine.on_key_wait([&] {
+    headless.on_key_wait([&] {
         note_wait();
-        if (machine.elapsed_ms() > PLAY_BUDGET_MS) {
+        if (headless.elapsed_ms() > PLAY_BUDGET_MS) {
             result.budget_spent = true;
             throw pc::quit{};
         }
     });
-    result.end = pc::run(machine, [] { GameMain(); });
+    result.end = pc::run(headless, [] { GameMain(); });
     note_wait();
     return result;
 }

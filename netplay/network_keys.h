@@ -29,9 +29,6 @@ struct room_address {
     std::string code; // empty to create
 };
 
-// HOST, HOST:PORT, [V6]:PORT; false with a reason for anything else.
-bool parse_host(const std::string &text, std::string &host, unsigned short &port, std::string &why);
-
 struct room_status {
     int players = 0;
     int watchers = 0;

@@ -5,8 +5,8 @@
 // clock value is the game's time). Served by anything else, the page plays
 // alone, as it always did. The messages are those of docs/network.md.
 (function () {
-  var PROTOCOL_VERSION = 1;
-  var GAME_VERSION = 1;
+  var PROTOCOL_VERSION = SKYHURLERS_VERSIONS.protocol; // versions.js, made at build time
+  var GAME_VERSION = SKYHURLERS_VERSIONS.game;
   var CODE = /^[0-9A-HJKMNP-TV-Z]{12}$/;
   var RETRIES = 6;
   var line = document.getElementById('room');

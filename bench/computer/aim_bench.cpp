@@ -39,10 +39,10 @@ gameview seeded_fall(int seed) {
     view.fall = seed + 1;
     const int columns[2] = {LEFT_COLUMN, RIGHT - LEFT_COLUMN};
     for (int i = 0; i < 2; ++i) {
-        view.XCo[i] = static_cast<int16>(columns[i]);
-        view.YCo[i] = view.ground[columns[i]];
+        view.foot_x[i] = static_cast<int16>(columns[i]);
+        view.foot_y[i] = view.ground[columns[i]];
         view.radius[i] = 16;
-        view.hand[i] = static_cast<int16>(i == 0 ? 1 : -1);
+        view.facing[i] = static_cast<int16>(i == 0 ? 1 : -1);
     }
     return view;
 }
@@ -108,7 +108,7 @@ void time_fields_without_a_hit() {
         } else {
             view.wind = 0;
             view.drag = 0.02f;
-            view.XCo[1] = 2000;
+            view.foot_x[1] = 2000;
         }
         computer::aimer player(computer::level::hard, 1);
         const auto start = std::chrono::steady_clock::now();

@@ -103,15 +103,15 @@ double late_join(unsigned short port, const std::string &join_code) {
     }
     pc::headless::script_keys nothing("");
     netplay::network_source keys(late, nothing);
-    pc::headless::backend machine(keys, static_cast<long>(late.clock_value()));
+    pc::headless::backend headless(keys, static_cast<long>(late.clock_value()));
     double live_ms = -1;
-    machine.on_key_wait([&] {
+    headless.on_key_wait([&] {
         if (!keys.catching_up()) {
             live_ms = ms_since(start);
             throw pc::quit{};
         }
     });
-    pc::run(machine, [] { GameMain(); });
+    pc::run(headless, [] { GameMain(); });
     return live_ms;
 }
 

@@ -159,7 +159,7 @@ struct server::impl final : outbox {
                 if (!error) {
                     self->id_ = self->owner_.next_id++;
                     self->owner_.sockets[self->id_] = self->weak_from_this();
-                    self->owner_.rooms.connected(self->id_, self->owner_.now_ms());
+                    self->owner_.key_sequencer.connected(self->id_, self->owner_.now_ms());
                     self->read();
                 }
             });
@@ -189,19 +189,19 @@ struct server::impl final : outbox {
 
       private:
         void read() {
-            ws_.async_read(
-                buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-                    if (error) {
-                        self->finish();
-                        return;
-                    }
-                    const auto data = self->buffer_.cdata();
-                    self->owner_.rooms.received(self->id_,
-                                                static_cast<const std::uint8_t *>(data.data()),
-                                                data.size(), self->owner_.now_ms());
-                    self->buffer_.consume(data.size());
-                    self->read();
-                });
+            ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error,
+                                                                std::size_t) {
+                if (error) {
+                    self->finish();
+                    return;
+                }
+                const auto data = self->buffer_.cdata();
+                self->owner_.key_sequencer.received(self->id_,
+                                                    static_cast<const std::uint8_t *>(data.data()),
+                                                    data.size(), self->owner_.now_ms());
+                self->buffer_.consume(data.size());
+                self->read();
+            });
         }
         void write_next() {
             writing_ = true;
@@ -240,7 +240,7 @@ struct server::impl final : outbox {
             }
             finished_ = true;
             owner_.sockets.erase(id_);
-            owner_.rooms.disconnected(id_);
+            owner_.key_sequencer.disconnected(id_);
         }
 
         impl &owner_;
@@ -256,7 +256,7 @@ struct server::impl final : outbox {
     };
 
     explicit impl(const server_settings &given)
-        : settings(given), acceptor(io), ticker(io), rooms(*this, given.limits, [] {
+        : settings(given), acceptor(io), ticker(io), key_sequencer(*this, given.limits, [] {
               return static_cast<std::uint32_t>(std::time(nullptr));
           }) {
         beast::error_code error;
@@ -325,7 +325,7 @@ struct server::impl final : outbox {
         ticker.expires_after(std::chrono::milliseconds(250));
         ticker.async_wait([this](beast::error_code error) {
             if (!error) {
-                rooms.expire(now_ms());
+                key_sequencer.expire(now_ms());
                 tick();
             }
         });
@@ -339,7 +339,7 @@ struct server::impl final : outbox {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     client_id next_id = 1;
     std::map<client_id, std::weak_ptr<ws_session>> sockets;
-    sequencer rooms; // last: it is made after, and gone before, what it sends through
+    sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
 };
 
 void server::impl::http_session::answer(http::request<http::empty_body> request) {

@@ -18,10 +18,10 @@ inline gameview seeded_view(unsigned seed, int gravity, int drag_units, int wind
     view.fall = static_cast<int>(seed) + 1;
     const int columns[2] = {18, RIGHT - 18};
     for (int i = 0; i < 2; ++i) {
-        view.XCo[i] = static_cast<int16>(columns[i]);
-        view.YCo[i] = view.ground[columns[i]];
+        view.foot_x[i] = static_cast<int16>(columns[i]);
+        view.foot_y[i] = view.ground[columns[i]];
         view.radius[i] = 16;
-        view.hand[i] = static_cast<int16>(i == 0 ? 1 : -1);
+        view.facing[i] = static_cast<int16>(i == 0 ? 1 : -1);
     }
     return view;
 }

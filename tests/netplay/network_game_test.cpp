@@ -7,7 +7,6 @@
 #include "netplay/network_keys.h"
 #include "raw_socket.h"
 #include "relay.h"
-#include "running_child.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
 
@@ -21,8 +20,8 @@
 namespace {
 
 using netplay_test::raw_socket;
-using netplay_test::running_child;
 using test_support::read_whole_file;
+using test_support::running_child;
 
 constexpr auto SECONDS_5 = std::chrono::seconds(5);
 
