@@ -34,7 +34,7 @@ mkdir -p "$dist"
 for size in 32 192 512; do
     cp "$native/icons/skyhurlers-$size.png" "$dist"/
 done
-cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/net.js \
+cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/rooms.js web/net.js \
     web/sw.js web/manifest.webmanifest "$dist"/
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
 cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$build"/platform/web/versions.js "$dist"/

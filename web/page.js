@@ -13,6 +13,10 @@ var Module = (function () {
   var fullscreenButton = document.getElementById('fullscreen');
   var playAgainButton = document.getElementById('play-again');
   var wasmFile = document.currentScript.getAttribute('data-wasm');
+  // The program is asked for at once, before the game's script has come, and
+  // that one answer is what the script compiles: no preload hint, which not
+  // every engine matches to the script's own request (it then loads it twice).
+  var wasmResponse = fetch(wasmFile, { credentials: 'same-origin' });
   var WIDTH = 640;
   var HEIGHT = 480;
   var MARGIN = 8;
@@ -209,8 +213,23 @@ var Module = (function () {
 
   return {
     canvas: canvas,
-    locateFile: function (path, prefix) {
-      return path === 'skyhurlers.wasm' && wasmFile ? prefix + wasmFile : prefix + path;
+    instantiateWasm: function (imports, receive) {
+      wasmResponse.then(function (response) {
+        if (!response.ok) {
+          throw new Error(wasmFile + ': ' + response.status);
+        }
+        // A server that sends another type defeats streaming; the bytes still do.
+        return WebAssembly.instantiateStreaming(response.clone(), imports).catch(function () {
+          return response.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        });
+      }).then(function (result) {
+        receive(result.instance, result.module);
+      }, function (error) {
+        showStatus('The game could not be loaded: ' + error.message);
+      });
+      return {};
     },
     onRuntimeInitialized: function () {
       showStatus('');

@@ -29,6 +29,8 @@ using tcp = asio::ip::tcp;
 
 constexpr std::size_t QUEUE_CAP = 4 * SERVER_MESSAGE_CAP; // what a slow reader may fall behind
 constexpr std::size_t HEADER_CAP = 8192;
+// On every file: tells the page, by a HEAD of its own address, that this host makes rooms.
+constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
 
 const char *content_type(const std::string &path) {
     const struct {
@@ -388,6 +390,7 @@ void server::impl::http_session::serve_file(const std::string &target, bool head
     if (head) {
         auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
         response->set(http::field::content_type, content_type(name));
+        response->set(ROOMS_HEADER, "1");
         response->content_length(file.size());
         response->keep_alive(false);
         send_response(response);
@@ -397,6 +400,7 @@ void server::impl::http_session::serve_file(const std::string &target, bool head
         std::piecewise_construct, std::make_tuple(std::move(file)),
         std::make_tuple(http::status::ok, 11));
     response->set(http::field::content_type, content_type(name));
+    response->set(ROOMS_HEADER, "1");
     response->set(http::field::cache_control, "no-cache");
     response->keep_alive(false);
     response->prepare_payload();
