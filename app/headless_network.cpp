@@ -19,7 +19,8 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
                          const computer::seats &seats, harness::snapshot_series *snaps) {
-    netplay::network_keys room(*network.room);
+    const std::unique_ptr<netplay::room_client> joined = netplay::join_over_socket(*network.room);
+    netplay::room_client &room = *joined;
     std::string why;
     if (!room.wait_welcome(WELCOME_TIME, why)) {
         return why;

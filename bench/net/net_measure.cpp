@@ -6,10 +6,12 @@
 #include "harness/options.h"
 #include "net/websocket/server.h"
 #include "netplay/network_source.h"
+#include "netplay/socket_link.h"
 #include "platform/headless/backend.h"
 #include "platform/headless/script_keys.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "tests/netplay/room_keys.h"
 
 #include <unistd.h>
 
@@ -41,7 +43,7 @@ netplay::room_address at(unsigned short port, net::role wanted, const std::strin
     return {"127.0.0.1", port, wanted, code};
 }
 
-bool welcomed(netplay::network_keys &client) {
+bool welcomed(netplay::room_client &client) {
     std::string why;
     if (!client.wait_welcome(LIMIT, why)) {
         std::fprintf(stderr, "net_measure: %s\n", why.c_str());
@@ -72,11 +74,13 @@ std::string nine_fall_match(const std::string &repository) {
 
 // Milliseconds from one player's key to its arrival at both players.
 std::vector<double> round_trips(unsigned short port) {
-    netplay::network_keys host(at(port, net::role::create, ""));
+    const auto host_room = netplay::join_over_socket(at(port, net::role::create, ""));
+    netplay::room_client &host = *host_room;
     if (!welcomed(host)) {
         return {};
     }
-    netplay::network_keys friend_(at(port, net::role::join, host.join_code()));
+    const auto friend_room = netplay::join_over_socket(at(port, net::role::join, host.join_code()));
+    netplay::room_client &friend_ = *friend_room;
     if (!welcomed(friend_)) {
         return {};
     }
@@ -84,7 +88,7 @@ std::vector<double> round_trips(unsigned short port) {
     for (int i = 0; i < ROUND_TRIPS; ++i) {
         const auto sent = clock_type::now();
         host.type(i & 0xFF);
-        if (!host.wait_key(LIMIT) || !friend_.wait_key(LIMIT)) {
+        if (!netplay_test::key_within(host, LIMIT) || !netplay_test::key_within(friend_, LIMIT)) {
             std::fprintf(stderr, "net_measure: key %d did not come back\n", i);
             return {};
         }
@@ -97,7 +101,8 @@ std::vector<double> round_trips(unsigned short port) {
 // after the log's keys: then the picture is the live one.
 double late_join(unsigned short port, const std::string &join_code) {
     const auto start = clock_type::now();
-    netplay::network_keys late(at(port, net::role::join, join_code));
+    const auto late_room = netplay::join_over_socket(at(port, net::role::join, join_code));
+    netplay::room_client &late = *late_room;
     if (!welcomed(late)) {
         return -1;
     }
@@ -142,14 +147,15 @@ int main(int argc, char **argv) {
     std::vector<double> joins;
     {
         // Closed before the server stops, so that its goodbye is answered.
-        netplay::network_keys host(at(server.port(), net::role::create, ""));
+        const auto host_room = netplay::join_over_socket(at(server.port(), net::role::create, ""));
+        netplay::room_client &host = *host_room;
         if (welcomed(host)) {
             for (const char key : match) {
                 host.type(static_cast<unsigned char>(key));
             }
             bool all_back = true;
             for (std::size_t i = 0; i < match.size() && all_back; ++i) {
-                all_back = host.wait_key(LIMIT).has_value();
+                all_back = netplay_test::key_within(host, LIMIT).has_value();
             }
             for (int i = 0; all_back && i < LATE_JOINS; ++i) {
                 joins.push_back(late_join(server.port(), host.join_code()));

@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -292,6 +293,8 @@ struct server::impl final : outbox {
     void send(client_id client, bytes message) override {
         if (auto session = find(client)) {
             session->send(std::move(message));
+        } else if (const auto local = locals.find(client); local != locals.end()) {
+            local->second.deliver(std::move(message));
         }
     }
     void close(client_id client) override {
@@ -299,6 +302,15 @@ struct server::impl final : outbox {
             session->close();
         }
         sockets.erase(client);
+        // A local client is told later, on the loop, as a socket's end comes
+        // later: the sequencer may be closing it from inside its own call.
+        if (const auto local = locals.find(client); local != locals.end()) {
+            asio::post(io, [this, client, ended = std::move(local->second.ended)] {
+                key_sequencer.disconnected(client);
+                ended();
+            });
+            locals.erase(local);
+        }
     }
     std::shared_ptr<ws_session> find(client_id client) {
         const auto found = sockets.find(client);
@@ -339,8 +351,9 @@ struct server::impl final : outbox {
     tcp::acceptor acceptor;
     asio::steady_timer ticker;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    client_id next_id = 1;
+    std::atomic<client_id> next_id{1};
     std::map<client_id, std::weak_ptr<ws_session>> sockets;
+    std::map<client_id, local_client> locals; // clients in this process
     sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
 };
 
@@ -430,5 +443,26 @@ void server::run() {
 }
 
 void server::stop() { impl_->io.stop(); }
+
+client_id server::connect_local(local_client client) {
+    const client_id id = impl_->next_id++;
+    asio::post(impl_->io, [state = impl_.get(), id, client = std::move(client)]() mutable {
+        state->locals.emplace(id, std::move(client));
+        state->key_sequencer.connected(id, state->now_ms());
+    });
+    return id;
+}
+
+void server::send_local(client_id client, bytes message) {
+    asio::post(impl_->io, [state = impl_.get(), client, message = std::move(message)] {
+        if (state->locals.count(client) != 0) {
+            state->key_sequencer.received(client, message.data(), message.size(), state->now_ms());
+        }
+    });
+}
+
+void server::close_local(client_id client) {
+    asio::post(impl_->io, [state = impl_.get(), client] { state->close(client); });
+}
 
 } // namespace net
