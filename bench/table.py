@@ -237,6 +237,8 @@ def desktop_rows(table, figures, reason):
          "present_whole_median_ms", None, "{:.2f} ms"),
         ("Desktop: CPU while waiting for a key, 5 s", "< 1 %", "idle_cpu_percent",
          lambda v: v < 1.0, "{:.2f} %"),
+        ("Desktop: CPU while waiting for a key after F10's note has gone, 5 s", "< 1 %",
+         "idle_cpu_after_note_percent", lambda v: v < 1.0, "{:.2f} %"),
         ("Desktop: start to first picture", "< 250 ms", "start_to_first_picture_ms",
          lambda v: v < 250.0, "{:.0f} ms"),
         ("Desktop: peak resident memory", "< 60 MB", "peak_rss_mb", lambda v: v < 60.0,

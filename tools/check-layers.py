@@ -32,9 +32,10 @@ SYSTEM_ONLY = {
 # folder (and everything under it) or one header. app/, fuzz/ and bench/ may
 # include everything.
 OTHER_ALLOWED = {
-    "record": {"record", "platform/key_source.h"},
+    "record": {"record", "platform/key_source.h", "files"},
+    "files": {"files"},
     "cli": {"cli"},
-    "harness": {"harness", "platform", "record", "cli", "image", "computer/seats.h"},
+    "harness": {"harness", "platform", "record", "cli", "image", "files", "computer/seats.h"},
     "image": {"image", "platform/framebuffer.h"},
     "icons": {"icons", "image"},
     "net": {"net"},
@@ -45,7 +46,7 @@ OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_FOLDERS = GAME + ["platform", "record", "computer", "harness", "cli", "net", "netplay", "app",
-                           "icons", "image", "fuzz", "bench"]
+                           "icons", "image", "files", "fuzz", "bench"]
 
 
 def allows(allowed, target):

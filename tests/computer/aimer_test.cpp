@@ -24,7 +24,7 @@ std::vector<std::vector<int>> misses(level skill, int fields, int shots, std::ui
         computer::aimer player(skill, seed + static_cast<std::uint64_t>(f));
         std::vector<int> fall;
         for (int shot = 0; shot < shots; ++shot) {
-            fall.push_back(player.decide(view, f % 2).result.miss);
+            fall.push_back(player.decide(view, f % 2).end.miss);
         }
         out.push_back(fall);
     }
@@ -64,7 +64,7 @@ TEST(Aimer, NeverTypesTheSpeedThatGivesUp) {
             gameview view = computer_test::seeded_view(seed, static_cast<int>(seed % 3), 20, -40);
             computer::aimer player(skill, seed);
             for (int shot = 0; shot < 3; ++shot) {
-                const computer::aim chosen = player.decide(view, static_cast<int>(seed % 2));
+                const computer::shot chosen = player.decide(view, static_cast<int>(seed % 2));
                 EXPECT_GE(chosen.speed, 0);
                 EXPECT_LE(chosen.speed, 998);
                 EXPECT_GE(chosen.angle, 0);

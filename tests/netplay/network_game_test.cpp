@@ -92,7 +92,8 @@ class NetworkGame : public ::testing::Test {
                                           std::vector<std::string> arguments) {
         arguments.insert(arguments.end(),
                          {"--screenshot", name + ".png", "--trace", name + ".trace"});
-        return std::make_unique<running_child>(arguments, scratch.path(), name);
+        return std::make_unique<running_child>(test_support::headless_command(arguments),
+                                               scratch.path(), name);
     }
     // What the plain harness draws and traces for the same keys and clock value.
     void play_plain(const std::string &keys, std::uint32_t clock) {

@@ -47,12 +47,11 @@ std::vector<char *> child_environment(std::vector<std::string> &settings) {
 
 } // namespace
 
-running_child::running_child(const std::vector<std::string> &arguments,
+running_child::running_child(const std::vector<std::string> &command,
                              const std::filesystem::path &directory, const std::string &name,
                              const std::vector<std::string> &environment)
     : out_(directory / (name + ".out")), err_(directory / (name + ".err")) {
-    std::vector<std::string> words{HEADLESS_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words(command);
     std::vector<char *> argv;
     for (std::string &word : words) {
         argv.push_back(word.data());
@@ -109,18 +108,31 @@ child_result running_child::finish(std::chrono::milliseconds limit) {
 
 std::string running_child::output() const { return read_whole_file(out_); }
 
-child_result run_headless_binary(const std::vector<std::string> &arguments,
-                                 const std::filesystem::path &directory,
-                                 const std::vector<std::string> &environment,
-                                 std::chrono::milliseconds limit) {
+child_result run_program(const std::vector<std::string> &command,
+                         const std::filesystem::path &directory,
+                         const std::vector<std::string> &environment,
+                         std::chrono::milliseconds limit) {
     child_result result;
     {
-        running_child child(arguments, directory, ".child", environment);
+        running_child child(command, directory, ".child", environment);
         result = child.finish(limit);
     }
     std::filesystem::remove(directory / ".child.out");
     std::filesystem::remove(directory / ".child.err");
     return result;
+}
+
+std::vector<std::string> headless_command(const std::vector<std::string> &arguments) {
+    std::vector<std::string> command{HEADLESS_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+child_result run_headless_binary(const std::vector<std::string> &arguments,
+                                 const std::filesystem::path &directory,
+                                 const std::vector<std::string> &environment,
+                                 std::chrono::milliseconds limit) {
+    return run_program(headless_command(arguments), directory, environment, limit);
 }
 
 } // namespace test_support

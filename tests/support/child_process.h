@@ -1,4 +1,5 @@
-// Running skyhurlers-headless from a test as a child process, without a shell:
+// Running skyhurlers-headless (or another program) from a test as a child
+// process, without a shell:
 // how it ended, both of its outputs and the most memory it held. A child either
 // runs to its end at once (run_headless_binary) or beside the test, as a
 // network client does, and its end is awaited for a bounded time.
@@ -22,10 +23,10 @@ struct child_result {
 
 class running_child {
   public:
-    // Starts the binary with `arguments` in `directory`, its outputs in
-    // NAME.out and NAME.err there. Each NAME=VALUE of `environment` is set
-    // for the child, replacing what it inherits.
-    running_child(const std::vector<std::string> &arguments, const std::filesystem::path &directory,
+    // Starts `command` (a program's path, then its arguments) in `directory`,
+    // its outputs in NAME.out and NAME.err there. Each NAME=VALUE of
+    // `environment` is set for the child, replacing what it inherits.
+    running_child(const std::vector<std::string> &command, const std::filesystem::path &directory,
                   const std::string &name, const std::vector<std::string> &environment = {});
     ~running_child(); // kills it if it still runs
     running_child(const running_child &) = delete;
@@ -42,7 +43,16 @@ class running_child {
     std::filesystem::path err_;
 };
 
-// Runs the binary to its end (at most `limit`) and removes its output files.
+// Runs `command` to its end (at most `limit`) and removes its output files.
+child_result run_program(const std::vector<std::string> &command,
+                         const std::filesystem::path &directory,
+                         const std::vector<std::string> &environment = {},
+                         std::chrono::milliseconds limit = std::chrono::seconds(300));
+
+// The command that runs the harness binary of this build with `arguments`.
+std::vector<std::string> headless_command(const std::vector<std::string> &arguments);
+
+// run_program with the harness binary of this build.
 child_result run_headless_binary(const std::vector<std::string> &arguments,
                                  const std::filesystem::path &directory,
                                  const std::vector<std::string> &environment = {},

@@ -177,12 +177,17 @@ test('the page can be installed: its manifest, icons and worker as Chromium read
   const session = await context.newCDPSession(page);
   const manifest = await session.send('Page.getAppManifest');
   assert.deepEqual(manifest.errors, []);
-  const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
+  const read = JSON.parse(manifest.data);
+  const icons = read.icons.map((icon) => icon.sizes);
   assert.ok(icons.includes('192x192') && icons.includes('512x512'), `icons ${icons}`);
+  assert.ok(read.icons.some((icon) => icon.purpose === 'maskable'), 'an icon any mask may cut');
+  assert.equal(read.id, './');
+  assert.ok(read.screenshots.length > 0, 'pictures for the install prompt');
   // A test's browser context is a private window, where nothing is installed.
   const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors.filter((error) => error.errorId !== 'in-incognito'), []);
-  for (const icon of ['favicon.ico', 'skyhurlers-192.png', 'skyhurlers-512.png']) {
+  for (const icon of ['favicon.ico', 'skyhurlers-192.png', 'skyhurlers-512.png', ...read.icons.map((icon) => icon.src),
+    ...read.screenshots.map((picture) => picture.src)]) {
     const status = await page.evaluate(async (url) => (await fetch(url)).status, icon);
     assert.equal(status, 200, icon);
   }
