@@ -31,9 +31,9 @@ void ShowWeather(int wind, int gravity, float drag) {
     shown.drag = drag;
 }
 
-void ShowLauncher(int player, int16 foot_x, int16 foot_y, int16 radius, int16 facing) {
-    shown.foot_x[player] = foot_x;
-    shown.foot_y[player] = foot_y;
+void ShowLauncher(int player, int16 foot_column, int16 foot_row, int16 radius, int16 facing) {
+    shown.foot_column[player] = foot_column;
+    shown.foot_row[player] = foot_row;
     shown.radius[player] = radius;
     shown.facing[player] = facing;
 }

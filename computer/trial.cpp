@@ -56,10 +56,10 @@ turn_field field_for(const gameview &view, int shooter) {
     field.ground = view.ground;
     const int other = 1 - shooter;
     field.shooter.setparams(BLUE, view.facing[shooter]);
-    field.shooter.putposition(view.foot_x[shooter], view.foot_y[shooter]);
+    field.shooter.putposition(view.foot_column[shooter], view.foot_row[shooter]);
     field.shooter.radius = view.radius[shooter];
     field.target.setparams(BROWN, view.facing[other]);
-    field.target.putposition(view.foot_x[other], view.foot_y[other]);
+    field.target.putposition(view.foot_column[other], view.foot_row[other]);
     field.target.radius = view.radius[other];
     field.gravity = static_cast<float>(view.gravity);
     field.drag = view.drag;
