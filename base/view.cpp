@@ -11,16 +11,17 @@ gameview shown;
 
 const gameview &GameView() { return shown; }
 
-promptmark::promptmark(prompt kind, int player)
-    : before(shown.waiting), playerbefore(shown.player) {
-    shown.waiting = kind;
-    shown.player = player;
-    ++shown.serial;
+promptmark::promptmark(prompt kind, int player) : before(pc::prompt_now()) {
+    pc::waiting_prompt &now = pc::prompt_now();
+    now.kind = kind;
+    now.player = player;
+    ++now.serial;
 }
 
 promptmark::~promptmark() {
-    shown.waiting = before;
-    shown.player = playerbefore;
+    pc::waiting_prompt &now = pc::prompt_now();
+    now.kind = before.kind;
+    now.player = before.player;
 }
 
 void ShowWeather(int wind, int gravity, float drag) {
@@ -30,11 +31,11 @@ void ShowWeather(int wind, int gravity, float drag) {
     shown.drag = drag;
 }
 
-void ShowLauncher(int player, int16 XCo, int16 YCo, int16 radius, int16 hand) {
-    shown.XCo[player] = XCo;
-    shown.YCo[player] = YCo;
+void ShowLauncher(int player, int16 foot_column, int16 foot_row, int16 radius, int16 facing) {
+    shown.foot_column[player] = foot_column;
+    shown.foot_row[player] = foot_row;
     shown.radius[player] = radius;
-    shown.hand[player] = hand;
+    shown.facing[player] = facing;
 }
 
 void ShowGround(const int16 *ground) { std::copy(ground, ground + FIELD_WIDTH, shown.ground); }

@@ -1,4 +1,4 @@
-// The game's own flight of one shot, run on the headless machine: where the
+// The game's own flight of one shot, run on the headless headless: where the
 // ball ended, what the hit tests said and the ground after its crater, to
 // hold the computer's trial shots against.
 #pragma once
@@ -28,15 +28,15 @@ inline flown game_flight(const gameview &view, int shooter, int speed, int angle
     flown out;
     out.ground.assign(view.ground, view.ground + FIELD_WIDTH);
     launcher players[2];
-    for (int i = 0; i < 2; ++i) {
-        players[i].setparams(i == 0 ? BLUE : BROWN, view.hand[i]);
-        players[i].putposition(view.XCo[i], view.YCo[i]);
+    for (int side = 0; side < 2; ++side) {
+        players[side].setparams(side == 0 ? BLUE : BROWN, view.facing[side]);
+        players[side].putposition(view.foot_column[side], view.foot_row[side]);
     }
     launcher &firing = players[shooter];
     launcher &other = players[1 - shooter];
     pc::headless::script_keys no_keys("");
-    pc::headless::backend machine(no_keys, 5);
-    pc::run(machine, [&] {
+    pc::headless::backend headless(no_keys, 5);
+    pc::run(headless, [&] {
         const auto typed_speed = static_cast<float>(speed);
         ball shot(firing.XCo, firing.YCo - firing.radius,
                   firing.hand * static_cast<double>(typed_speed),
