@@ -6,7 +6,8 @@
 // the title screen (no cache, no service worker), the same served plainly
 // (uncompressed), and the start from the offline copy while the host takes
 // connections and never answers. Then the bytes of a first visit (the page and
-// its offline copy) in Chromium, Firefox ESR and WebKitGTK. Prints the rows of
+// its offline copy) in Chromium, Firefox ESR and WebKitGTK, and Lighthouse's
+// mobile audit (its own simulated phone, served directly). Prints the rows of
 // the README's performance table.
 // Usage: node bench/web_load.mjs DIST [RUNS]   (WebKit needs a display)
 import { spawn, execFileSync } from 'node:child_process';
@@ -96,6 +97,19 @@ async function firstVisitBytes(engine, link) {
   return link.bytesDown - before;
 }
 
+// Lighthouse's scores (0 to 100) and layout shift for the page served at `url`.
+function lighthouse(url, chromiumPath) {
+  const program = join(root, 'bench', 'lighthouse', 'node_modules', '.bin', 'lighthouse');
+  const report = execFileSync(program, [url, '--quiet', '--output=json', '--output-path=stdout',
+    '--only-categories=performance,accessibility,best-practices',
+    `--chrome-flags=--headless=new --disable-gpu${process.getuid?.() === 0 ? ' --no-sandbox' : ''}`],
+  { env: { ...process.env, CHROME_PATH: chromiumPath }, maxBuffer: 64 * 1024 * 1024, timeout: 120000 });
+  const { categories, audits } = JSON.parse(report);
+  const score = (name) => Math.round(categories[name].score * 100);
+  return { performance: score('performance'), accessibility: score('accessibility'),
+    bestPractices: score('best-practices'), layoutShift: audits['cumulative-layout-shift'].numericValue };
+}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -137,6 +151,8 @@ try {
     }
   }
   process.stderr.write(`first visit's bytes: ${JSON.stringify(bytes)}\n`);
+  const audit = lighthouse(`http://127.0.0.1:${server.port}/`, executablePath);
+  process.stderr.write(`Lighthouse: ${JSON.stringify(audit)}\n`);
 
   const first = median(results.map((r) => r.first));
   const offline = median(results.map((r) => r.offline));
@@ -153,6 +169,10 @@ try {
   for (const [name, count] of Object.entries(bytes)) {
     console.log(`| Web: first visit's bytes with its offline copy, ${name} | — | ${kb(count)} | Chromium ${kb(bytes.Chromium)} | ${ratio(count, bytes.Chromium)} | — |`);
   }
+  console.log(`| Web: Lighthouse mobile, performance | ≥ 95 | ${audit.performance} |  |  | ${yes(audit.performance >= 95)} |`);
+  console.log(`| Web: Lighthouse mobile, accessibility | 100 | ${audit.accessibility} |  |  | ${yes(audit.accessibility === 100)} |`);
+  console.log(`| Web: Lighthouse mobile, best practices | 100 | ${audit.bestPractices} |  |  | ${yes(audit.bestPractices === 100)} |`);
+  console.log(`| Web: Lighthouse mobile, layout shift (CLS) | ≤ 0.05 | ${audit.layoutShift.toFixed(3)} |  |  | ${yes(audit.layoutShift <= 0.05)} |`);
 } finally {
   await browser.close();
   await link.close();
