@@ -302,6 +302,11 @@ std::size_t network_keys::taken() const {
     return taken_;
 }
 
+std::size_t network_keys::logged() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return log_.size();
+}
+
 std::size_t network_keys::catch_up_length() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return first_welcome_ ? first_welcome_->log.size() : 0;

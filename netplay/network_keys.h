@@ -67,6 +67,8 @@ class network_keys {
     // The game waits for key number taken(); `digest` is its state now.
     void key_wait(std::uint64_t digest);
     std::size_t taken() const;
+    // How many keys of the room's log have come, taken or not.
+    std::size_t logged() const;
     // The log's length when this client first joined: until it has taken that
     // many keys it is catching up and shows no picture.
     std::size_t catch_up_length() const;

@@ -50,8 +50,18 @@ struct sent_key {
 std::vector<std::vector<sent_key>> sent[2]; // [side][room]: its keys in order
 std::vector<double> trips;
 
-int connect_to(unsigned short port) {
+// From 127.1.X.Y, an address of each room's own: the server caps what one
+// address may hold, and a thousand rooms are a thousand people.
+int connect_to(unsigned short port, std::size_t room) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr =
+        htonl((127u << 24) | (1u << 16) | static_cast<std::uint32_t>(room + 1));
+    if (bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0) {
+        close(fd);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -250,8 +260,8 @@ int main(int argc, char **argv) {
         client &joiner = clients[room * 2 + 1];
         maker.room = joiner.room = room;
         joiner.side = 1;
-        maker.fd = connect_to(port);
-        joiner.fd = connect_to(port);
+        maker.fd = connect_to(port, room);
+        joiner.fd = connect_to(port, room);
         net::welcome made;
         net::welcome joined;
         if (maker.fd < 0 || joiner.fd < 0 || !greet(maker, net::role::create, "", made) ||
