@@ -17,6 +17,7 @@
 #include "app/settings_file.h"
 #include "app/window_icon.h"
 #include "computer/typist.h"
+#include "files/output_file.h"
 #include "game/main.h"
 #include "platform/desktop/backend.h"
 #include "platform/file_folders.h"
@@ -125,8 +126,9 @@ int main(int argc, char **argv) {
     std::string error;
     if (!cli::parse(desktop_option_table(options), std::vector<std::string>(argv + 1, argv + argc),
                     options.help, error) ||
-        (!options.help && (!computer::check_seats(options.computer, error) ||
-                           !check_desktop_options(options, error)))) {
+        (!options.help &&
+         (!computer::check_seats(options.computer, error) ||
+          !check_desktop_options(options, error) || !check_desktop_paths(options, error)))) {
         say(error + " (see --help)");
         return 2;
     }
@@ -143,6 +145,11 @@ int main(int argc, char **argv) {
     if (!read_match_to_play(options, to_play)) {
         return 2;
     }
+    // What a crash may have left behind while writing a file of the game's own.
+    if (!settings.empty()) {
+        files::sweep_temporaries(settings.substr(0, settings.rfind('/')), "settings.ini");
+    }
+    files::sweep_temporaries(app::kept_matches_folder(), "match-");
     pc::desktop::choices wanted;
     settings_keeper keeper(settings);
     if (!settings.empty()) {
@@ -155,6 +162,9 @@ int main(int argc, char **argv) {
         }
     }
     options.apply_to(wanted);
+    // What the options chose is the player's latest choice: remembered now,
+    // not only once something else changes.
+    keeper.changed(wanted);
 
     pc::desktop::backend machine(wanted);
     if (!machine.ready()) {
@@ -195,6 +205,12 @@ int main(int argc, char **argv) {
             session.pace_key(key);
         }
     });
+    machine.add_key_help({"F10 or PrintScreen  save the picture"});
+    if (playing) {
+        machine.add_key_help({"F5                  pause or go on",
+                              "F6, F7              slower, faster",
+                              "ESC                 stop the playback"});
+    }
     machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
     machine.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
     pc::look_for_files_in(app::data_folders());

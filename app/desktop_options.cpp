@@ -1,6 +1,10 @@
 // The rows of the desktop program's command line and its help text.
 #include "desktop_options.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -77,6 +81,9 @@ void desktop_options::apply_to(pc::desktop::choices &values) const {
     if (scale) {
         values.scale = *scale;
     }
+    if (keep_whole) {
+        values.keep_whole = *keep_whole;
+    }
     if (muted) {
         values.muted = *muted;
     }
@@ -122,6 +129,13 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
              }
              options.scale = pc::desktop::scale_choice{pc::desktop::scale_choice::whole,
                                                        static_cast<int>(times)};
+             return true;
+         }},
+        {"--whole", nullptr,
+         "fullscreen and maximised windows keep a whole multiple of the\n"
+         "picture, black around it, where they would fill the screen",
+         [&options](const std::string &, std::string &) {
+             options.keep_whole = true;
              return true;
          }},
         {"--mute", nullptr, "start with the sound off (F12 turns it on)",
@@ -196,6 +210,36 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
     if (options.speed_index != 1 && !options.play_path) {
         error = "--speed needs --play";
         return false;
+    }
+    return true;
+}
+
+bool check_desktop_paths(const desktop_options &options, std::string &error) {
+    struct stat about {};
+    if (options.web_dir &&
+        (::stat(options.web_dir->c_str(), &about) != 0 || !S_ISDIR(about.st_mode))) {
+        error = "--web " + *options.web_dir + ": no such folder";
+        return false;
+    }
+    if (options.record_path) {
+        const std::string &path = *options.record_path;
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+        if (::stat(folder.c_str(), &about) != 0 || !S_ISDIR(about.st_mode)) {
+            error = "--record " + path + ": no folder " + folder;
+            return false;
+        }
+        if (::access(folder.c_str(), W_OK) != 0) {
+            error =
+                "--record " + path + ": cannot write in " + folder + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
+            error = "--record " + path + ": is a folder";
+            return false;
+        }
     }
     return true;
 }

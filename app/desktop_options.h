@@ -18,6 +18,7 @@ struct desktop_options {
     // Each given one wins over the remembered settings.
     std::optional<bool> fullscreen;
     std::optional<pc::desktop::scale_choice> scale;
+    std::optional<bool> keep_whole;
     std::optional<bool> muted;
     std::optional<int> volume;
     std::optional<std::string> record_path; // keep the match there
@@ -41,6 +42,11 @@ std::vector<cli::option> desktop_option_table(desktop_options &options);
 
 // Combinations that make no sense; false with the reason in `error`.
 bool check_desktop_options(const desktop_options &options, std::string &error);
+
+// The folders the options name, checked before the window opens: the --web
+// folder is there, and --record's file can be made where it is named (a
+// whole match is not played only to be lost at its end). False with one line.
+bool check_desktop_paths(const desktop_options &options, std::string &error);
 
 // The text --help prints; `settings_file` is where the settings live.
 std::string desktop_usage(const std::string &settings_file);

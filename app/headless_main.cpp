@@ -5,6 +5,7 @@
 // With --create, --join or --watch it is a client of a network room.
 #include "app/headless_network.h"
 #include "computer/typist.h"
+#include "files/output_file.h"
 #include "game/main.h"
 #include "harness/gif.h"
 #include "harness/key_gap.h"
@@ -42,59 +43,37 @@ int fail(const std::string &message) {
 
 std::string system_reason() { return std::strerror(errno); }
 
-// The whole file, or nothing if it cannot be read.
-std::optional<std::string> read_file(const std::string &path) {
+// Far more than any run's keys; a trace of a whole nine-fall match is 2.6 MB.
+constexpr std::size_t LARGEST_KEY_FILE = 1 << 20;
+constexpr std::size_t LARGEST_TRACE = 256 << 20;
+
+// The whole file, or nothing with the reason in `error`: one that cannot be
+// read, or holds more than `limit` bytes (/dev/zero is never read to its end).
+std::optional<std::string> read_file(const std::string &path, std::size_t limit,
+                                     std::string &error) {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
+        error = system_reason();
         return std::nullopt;
     }
     std::string bytes;
     char chunk[1 << 14];
     std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    while (bytes.size() <= limit && (count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes.append(chunk, count);
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
+        error = system_reason();
+        return std::nullopt;
+    }
+    if (bytes.size() > limit) {
+        error = "larger than " + std::to_string(limit) + " bytes";
         return std::nullopt;
     }
     return bytes;
 }
-
-// A file opened for writing before the run, so that an unusable path is
-// reported before anything is drawn.
-class output_file {
-  public:
-    bool open(const std::string &path) {
-        path_ = path;
-        if (path == "-") {
-            file_ = stdout;
-            return true;
-        }
-        file_ = std::fopen(path.c_str(), "wb");
-        return file_ != nullptr;
-    }
-    std::FILE *get() const { return file_; }
-    const std::string &path() const { return path_; }
-    // Flushes and closes; false if anything written was lost.
-    bool close() {
-        if (file_ == nullptr) {
-            return true;
-        }
-        bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-        if (file_ != stdout) {
-            ok = std::fclose(file_) == 0 && ok;
-        }
-        file_ = nullptr;
-        return ok;
-    }
-    ~output_file() { close(); }
-
-  private:
-    std::string path_;
-    std::FILE *file_ = nullptr;
-};
 
 // A snapshot that could not be written ends the run with the reason.
 struct snapshot_failed {
@@ -114,9 +93,11 @@ bool read_input(const harness::harness_options &options, run_input &input, std::
     if (options.keys) {
         harness::decode_keys(*options.keys, input.keys, error);
     } else if (options.keys_file) {
-        const std::optional<std::string> bytes = read_file(*options.keys_file);
+        std::string why;
+        const std::optional<std::string> bytes =
+            read_file(*options.keys_file, LARGEST_KEY_FILE, why);
         if (!bytes) {
-            error = "cannot read key file " + *options.keys_file + ": " + system_reason();
+            error = "cannot read key file " + *options.keys_file + ": " + why;
             return false;
         }
         input.keys = *bytes;
@@ -192,9 +173,9 @@ int run(const harness::harness_options &options, const netplay::network_options 
     }
     std::optional<std::string> recorded;
     if (options.replay_path) {
-        recorded = read_file(*options.replay_path);
+        recorded = read_file(*options.replay_path, LARGEST_TRACE, error);
         if (!recorded) {
-            return fail("cannot read trace " + *options.replay_path + ": " + system_reason());
+            return fail("cannot read trace " + *options.replay_path + ": " + error);
         }
     }
     if (options.snap_dir && !harness::prepare_snapshot_directory(*options.snap_dir, error)) {
@@ -203,23 +184,27 @@ int run(const harness::harness_options &options, const netplay::network_options 
     if (options.record_path && !can_create(*options.record_path)) {
         return fail("cannot write match file " + *options.record_path + ": " + system_reason());
     }
-    output_file trace;
-    if (options.trace_path && !trace.open(*options.trace_path)) {
-        return fail("cannot write trace file " + *options.trace_path + ": " + system_reason());
+    // Every output is opened before the run, so that an unusable path is said
+    // before anything is drawn; each is put in its place only when the whole
+    // run went well, and a failed run leaves what was there before.
+    files::output_file trace;
+    if (options.trace_path && !trace.open(*options.trace_path, error)) {
+        return fail("cannot write trace file " + error);
     }
-    output_file screenshot;
-    if (options.screenshot_path && !screenshot.open(*options.screenshot_path)) {
-        return fail("cannot write screenshot " + *options.screenshot_path + ": " + system_reason());
+    files::output_file screenshot;
+    if (options.screenshot_path && !screenshot.open(*options.screenshot_path, error)) {
+        return fail("cannot write screenshot " + error);
     }
-    output_file gif_file;
+    files::output_file gif_file;
     harness::gif_movie movie;
-    if (options.gif_path &&
-        (!gif_file.open(*options.gif_path) || !movie.start(gif_file.get(), error))) {
-        return fail("cannot write GIF " + *options.gif_path + ": " +
-                    (error.empty() ? system_reason() : error));
+    if (options.gif_path && !gif_file.open(*options.gif_path, error)) {
+        return fail("cannot write GIF " + error);
+    }
+    if (options.gif_path && !movie.start(gif_file.stream(), error)) {
+        return fail("cannot write GIF " + *options.gif_path + ": " + error);
     }
     if (options.trace_path) {
-        pc::trace_to_file(trace.get());
+        pc::trace_to_file(trace.stream());
     }
 
     if (recorded) {
@@ -269,9 +254,8 @@ int run(const harness::harness_options &options, const netplay::network_options 
             pc::trace_off();
             return fail("cannot write snapshot: " + failure.reason);
         }
-        if (options.gif_path && (!movie.finish(machine.elapsed_ms(), error) || !gif_file.close())) {
-            return fail("cannot write GIF " + *options.gif_path + ": " +
-                        (error.empty() ? system_reason() : error));
+        if (options.gif_path && !movie.finish(machine.elapsed_ms(), error)) {
+            return fail("cannot write GIF " + *options.gif_path + ": " + error);
         }
         if (const record::recorder *kept = keys.recorder()) {
             record::match played;
@@ -284,13 +268,13 @@ int run(const harness::harness_options &options, const netplay::network_options 
     }
 
     pc::trace_off();
-    if (!trace.close()) {
-        return fail("cannot write trace file " + trace.path() + ": " + system_reason());
+    if (screenshot.stream() != nullptr &&
+        !harness::write_png(screenshot.stream(), pc::screen(), error)) {
+        return fail("cannot write screenshot " + screenshot.path() + ": " + error);
     }
-    if (screenshot.get() != nullptr) {
-        if (!harness::write_png(screenshot.get(), pc::screen(), error) || !screenshot.close()) {
-            return fail("cannot write screenshot " + screenshot.path() + ": " +
-                        (error.empty() ? system_reason() : error));
+    for (files::output_file *output : {&trace, &gif_file, &screenshot}) {
+        if (!output->commit(error)) {
+            return fail("cannot write " + error);
         }
     }
     return 0;

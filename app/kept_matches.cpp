@@ -2,6 +2,7 @@
 // sort by time, and a clean-up that only ever removes its own kind of file.
 #include "kept_matches.h"
 
+#include "app/user_folders.h"
 #include "record/match_file.h"
 
 #include <algorithm>
@@ -71,17 +72,7 @@ void remove_oldest(const fs::path &folder) {
 
 } // namespace
 
-std::string kept_matches_folder() {
-    const char *state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return std::string(state) + "/skyhurlers";
-    }
-    const char *home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/state/skyhurlers";
-    }
-    return {};
-}
+std::string kept_matches_folder() { return user_folder("XDG_STATE_HOME", ".local/state"); }
 
 bool keep_match(const record::match &played, std::string &path, std::string &error) {
     const std::string folder = kept_matches_folder();
@@ -89,12 +80,10 @@ bool keep_match(const record::match &played, std::string &path, std::string &err
         error = "no folder to keep the match in (neither XDG_STATE_HOME nor HOME is set)";
         return false;
     }
-    std::error_code failed;
-    fs::create_directories(folder, failed);
-    if (failed) {
-        error = folder + ": " + failed.message();
+    if (!make_private_folder(folder, error)) {
         return false;
     }
+    std::error_code failed;
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, failed);
     const std::string name = free_name_for_now(folder);
     if (name.empty()) {

@@ -1,6 +1,7 @@
 // Finding the pictures folder once, and writing a picture under a new name.
 #include "screenshot_key.h"
 
+#include "files/output_file.h"
 #include "harness/png.h"
 
 #include <cerrno>
@@ -57,26 +58,28 @@ bool save_screenshot(const pc::framebuffer &picture, std::string &path, std::str
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    files::sweep_temporaries(pictures_folder(), "skyhurlers-");
     const std::string stem = pictures_folder() + "/skyhurlers-" + stamp;
     for (int copy = 1; copy <= 99; ++copy) {
         path = stem + (copy == 1 ? "" : "-" + std::to_string(copy)) + ".png";
-        // "x": never over a file that is there.
-        std::FILE *file = std::fopen(path.c_str(), "wbx");
-        if (file == nullptr && errno == EEXIST) {
-            continue;
-        }
-        if (file == nullptr) {
-            error = path + ": " + std::strerror(errno);
+        // Never over a picture that is there: the next number is tried.
+        files::output_file file;
+        if (!file.open(path, error, 0644, files::output_file::existing::keep)) {
+            if (errno == EEXIST) {
+                continue;
+            }
             return false;
         }
-        const bool written = harness::write_png(file, picture, error);
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed) {
+        if (!harness::write_png(file.stream(), picture, error)) {
             error = path + ": " + (error.empty() ? "cannot write it" : error);
-            std::remove(path.c_str());
             return false;
         }
-        return true;
+        if (file.commit(error)) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
     }
     error = stem + ".png: 99 pictures of the same second already";
     return false;

@@ -3,6 +3,9 @@
 // temporary file in the same folder so a crash never leaves half a file.
 #include "app/settings_file.h"
 
+#include "app/user_folders.h"
+#include "files/output_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,13 +78,15 @@ std::optional<scale_choice> scale_of(std::string_view text) {
 // Stores one key's value; false with what it needs in `why` otherwise.
 bool store(std::string_view key, std::string_view value, choices &into, std::optional<long> &x,
            std::optional<long> &y, std::string &why) {
-    if (key == "fullscreen" || key == "muted") {
+    if (key == "fullscreen" || key == "muted" || key == "whole") {
         const auto flag = yes_or_no(value);
         if (!flag) {
             why = "needs yes or no";
             return false;
         }
-        (key == "fullscreen" ? into.fullscreen : into.muted) = *flag;
+        (key == "fullscreen" ? into.fullscreen
+         : key == "muted"    ? into.muted
+                             : into.keep_whole) = *flag;
     } else if (key == "scale") {
         const auto scale = scale_of(value);
         if (!scale) {
@@ -121,18 +126,16 @@ std::string printable(std::string_view text) {
 } // namespace
 
 std::string settings_path() {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config) + "/skyhurlers/settings.ini";
-    }
-    const char *home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config/skyhurlers/settings.ini";
-    }
-    return "";
+    const std::string folder = user_folder("XDG_CONFIG_HOME", ".config");
+    return folder.empty() ? "" : folder + "/settings.ini";
 }
 
 void parse_settings(std::string_view text, choices &into, std::string &problem) {
+    // Some editors begin a UTF-8 file with a byte order mark.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     std::optional<long> x;
     std::optional<long> y;
     int bad_lines = 0;
@@ -190,6 +193,7 @@ std::string format_settings(const choices &values) {
         break;
     }
     text += "\n";
+    text += std::string("whole=") + (values.keep_whole ? "yes" : "no") + "\n";
     if (values.position) {
         text += "x=" + std::to_string(values.position->x) + "\n";
         text += "y=" + std::to_string(values.position->y) + "\n";
@@ -240,15 +244,8 @@ void read_settings(const std::string &path, choices &into, std::string &problem)
 bool write_settings(const std::string &path, const choices &values, std::string &problem) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    // The folders are made one by one, each for the player only.
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at == folder.size() || folder[at] == '/') {
-            const std::string part = folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-                problem = "cannot make " + part + ": " + std::strerror(errno);
-                return false;
-            }
-        }
+    if (!make_private_folder(folder, problem)) {
+        return false;
     }
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
@@ -261,21 +258,9 @@ bool write_settings(const std::string &path, const choices &values, std::string 
             return false;
         }
     }
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        problem = "cannot write in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string text = format_settings(values);
-    const bool written =
-        ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-        ::fsync(descriptor) == 0;
-    const int write_error = errno;
-    const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = "cannot write " + path + ": " + std::strerror(written ? errno : write_error);
-        ::unlink(temporary.c_str());
+    std::string error;
+    if (!files::write_atomically(path, format_settings(values), error, 0600)) {
+        problem = "cannot write " + error;
         return false;
     }
     return true;

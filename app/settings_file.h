@@ -1,6 +1,7 @@
 // The desktop game's remembered settings: $XDG_CONFIG_HOME/skyhurlers/settings.ini
 // (~/.config/... when XDG_CONFIG_HOME is not set), one `key=value` a line:
-//   fullscreen=yes|no  scale=auto|fill|1..8  x=N y=N (the window's place)
+//   fullscreen=yes|no  scale=auto|fill|1..8  whole=yes|no (a window covering
+//   the screen keeps a whole multiple)  x=N y=N (the window's inside's place)
 //   muted=yes|no  volume=0..100
 // A file that cannot be used, or a line of it, is passed over with one line
 // of explanation; every good line still counts.

@@ -34,6 +34,7 @@ from close_window import send_close  # noqa: E402 (the desktop tests' close butt
 
 FLIGHT_WAIT_MS = (14.0, 17.5)  # a frame's 15 ms wait as kept; every other wait is 50 ms or more
 IDLE_SECONDS = 5.0
+NOTE_SECONDS = 4  # how long the title says where F10 saved the picture
 CLOSINGS = 5  # of each kind
 HANG_SECONDS = 5.0  # a game that has not ended by then hangs
 
@@ -79,7 +80,8 @@ class Game:
         # scratch folder, so every measurement starts from the same window.
         env = dict(os.environ, DISPLAY=display, SKYHURLERS_STATS=self.records.path,
                    SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
-                   XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_STATE_HOME=work)
+                   XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_STATE_HOME=work,
+                   HOME=work)
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary], cwd=work, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -330,6 +332,13 @@ def measure(binary, screen, present_bench, harness=None):
         cpu_before, clock_before = game.cpu_seconds(), time.monotonic()
         time.sleep(IDLE_SECONDS)
         idle_cpu = (game.cpu_seconds() - cpu_before) / (time.monotonic() - clock_before) * 100.0
+        # F10 saves the picture and says so in the title for four seconds;
+        # once the note is gone the wait must be as quiet as before.
+        subprocess.run(["xdotool", "key", "F10"], env=dict(os.environ, DISPLAY=display), check=True)
+        time.sleep(NOTE_SECONDS + 0.5)
+        cpu_before, clock_before = game.cpu_seconds(), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        after_note_cpu = (game.cpu_seconds() - cpu_before) / (time.monotonic() - clock_before) * 100.0
 
         type_keys(display, SETUP_KEYS)
         game.settle()
@@ -376,6 +385,7 @@ def measure(binary, screen, present_bench, harness=None):
         "present_p95_ms": percentile(presents, 0.95),
         "presents": len(presents),
         "idle_cpu_percent": idle_cpu,
+        "idle_cpu_after_note_percent": after_note_cpu,
         "start_to_first_picture_ms": start_to_picture,
         "peak_rss_mb": peak,
         "closing_ms": closings,

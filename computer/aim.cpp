@@ -1,164 +1,176 @@
-// The computer player's aim. Along one angle the landing moves away from the
-// shooter as the speed grows, in jumps where a hill is cleared: a bisection
-// over the speeds finds where it passes the goal. Angles are tried from the
-// favourite outward; when none gives a hit, the angles are tried again speed
-// by speed in small steps, for the landings that go back and forth.
+// The search, coarse to fine. Along one angle the landing moves smoothly with
+// the speed except where a hill or the field's edge cuts the flight, so each
+// angle is flown at speeds a step apart and every pair of neighbours whose
+// ends lie on either side of the target is bisected. First every fifth angle
+// all round (forward, backward, flat and downward alike) in steps of 32
+// speeds, then every angle in steps of 16; flights longer than a quarter of a
+// minute wait for the last two rounds, which fly them to the game's cap.
 #include "computer/aim.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <vector>
+#include <tuple>
 
 namespace computer {
 
 namespace {
 
-constexpr int UPWARD_LAST = 89;
-// Speeds this far apart are tried along an angle once bisection found no hit.
-constexpr int SCAN_STEP = 6;
+// A hit this long or longer is only taken when no shorter one is found.
+constexpr int LONG_FLIGHT = 1000; // frames: 15 s
 
-// Forward and upward first, nearest 45 degrees first; then forward and
-// downward (of use only under little gravity), then backward.
-const std::vector<int> &angles_in_order() {
-    static const std::vector<int> order = [] {
-        std::vector<int> angles{FAVOURITE_ANGLE};
-        for (int step = 1; step < FAVOURITE_ANGLE; ++step) {
-            angles.push_back(FAVOURITE_ANGLE - step);
-            if (FAVOURITE_ANGLE + step <= UPWARD_LAST) {
-                angles.push_back(FAVOURITE_ANGLE + step);
-            }
-        }
-        for (int angle = 359; angle >= 271; --angle) {
-            angles.push_back(angle);
-        }
-        for (int angle = 90; angle <= 180; ++angle) {
-            angles.push_back(angle);
-        }
-        return angles;
-    }();
-    return order;
+struct round_of_search {
+    int angle_step;
+    int speed_step;
+    int frame_limit;
+};
+
+constexpr round_of_search ROUNDS[] = {
+    {5, 32, LONG_FLIGHT},
+    {1, 16, LONG_FLIGHT},
+    {5, 32, FLIGHT_FRAME_LIMIT},
+    {1, 16, FLIGHT_FRAME_LIMIT},
+};
+
+// Worse misses rank higher: one on the shooter's own launcher, then one off
+// the field, then by the distance to the hit box.
+std::tuple<bool, bool, int> rank_of_miss(const flight_end &end) {
+    return {end.result == outcome::own_goal, end.off_field, end.distance};
 }
 
-// How much worse a shot is than a hit on the target's foot; an own goal is
-// worse than any miss.
-long badness(const trial &end) {
-    if (end.result == outcome::own_goal) {
-        return 1000000L;
-    }
-    const long distance = std::labs(end.miss);
-    return end.result == outcome::hit ? distance : 1000L + distance;
-}
+bool beyond_target(const shot &tried) { return tried.end.miss >= 0; }
+
+bool finished(const shot &tried) { return tried.end.result != outcome::unfinished; }
 
 class searcher {
   public:
-    searcher(const range &field, long frame_budget) : field_(field), left_(frame_budget) {}
+    searcher(const turn_field &field, long frame_budget) : field_(field), left_(frame_budget) {
+        found_.nearest = shoot(HIGHEST_SPEED, FAVOURITE_ANGLE, FLIGHT_FRAME_LIMIT);
+    }
 
     bool spent() const { return left_ <= 0; }
+    bool hit_found() const { return found_.hit.has_value(); }
+    bool quick_hit_found() const { return hit_found() && found_.hit->end.frames < LONG_FLIGHT; }
+    bool any_unfinished() const { return unfinished_; }
 
-    aim shoot(int speed, int angle) {
-        aim tried;
-        tried.speed = speed;
-        tried.angle = angle;
-        tried.result = fly(field_, speed, angle);
-        left_ -= tried.result.frames;
-        return tried;
-    }
-
-    // The speed at `angle` nearest `goal`, judged by `closer`, where the
-    // landing passes the goal between the slowest and the fastest shot.
-    template <typename Closer>
-    aim along(int angle, int goal, Closer closer) {
-        return narrowed(shoot(0, angle), shoot(HIGHEST_SPEED, angle), goal, closer);
-    }
-
-    // Every place along `angle` where the landing passes the goal, found from
-    // speeds `step` apart: for landings that jump back and forth over hills.
-    template <typename Closer>
-    aim scanned(int angle, int goal, int step, Closer closer) {
-        aim previous = shoot(0, angle);
-        aim best = previous;
-        for (int speed = step; !spent(); speed += step) {
-            const aim next = shoot(std::min(speed, HIGHEST_SPEED), angle);
-            const aim found = narrowed(previous, next, goal, closer);
-            if (closer(found, best)) {
-                best = found;
+    // Every `speed_step` speeds along `angle`, each crossing of the target bisected.
+    void sweep(int angle, int speed_step, int frame_limit) {
+        shot previous = shoot(0, angle, frame_limit);
+        for (int speed = speed_step; !spent(); speed += speed_step) {
+            const shot next = shoot(std::min(speed, HIGHEST_SPEED), angle, frame_limit);
+            if (finished(previous) && finished(next) &&
+                beyond_target(previous) != beyond_target(next)) {
+                bisect(previous, next, frame_limit);
             }
             if (next.speed == HIGHEST_SPEED) {
                 break;
             }
             previous = next;
         }
-        return best;
+    }
+
+    search_result result(long budget) {
+        found_.frames = budget - left_;
+        return found_;
     }
 
   private:
-    static bool beyond(const aim &shot, int goal) { return shot.result.miss >= goal; }
+    shot shoot(int speed, int angle, int frame_limit) {
+        shot tried;
+        tried.speed = speed;
+        tried.angle = angle;
+        tried.end = fly(field_, speed, angle, frame_limit, flight_kind::search);
+        left_ -= tried.end.frames;
+        note(tried);
+        return tried;
+    }
 
-    // Bisects the speeds between `low` and `high` when their landings lie on
-    // either side of the goal; else the closer of the two.
-    template <typename Closer>
-    aim narrowed(aim low, aim high, int goal, Closer closer) {
-        if (beyond(low, goal) != beyond(high, goal)) {
-            const bool rising = beyond(high, goal);
-            while (high.speed - low.speed > 1 && !spent()) {
-                const aim middle = shoot((low.speed + high.speed) / 2, low.angle);
-                if (beyond(middle, goal) == rising) {
-                    high = middle;
-                } else {
-                    low = middle;
-                }
+    void note(const shot &tried) {
+        switch (tried.end.result) {
+        case outcome::hit:
+            if (!found_.hit || tried.end.frames < found_.hit->end.frames) {
+                found_.hit = tried;
+            }
+            break;
+        case outcome::unfinished:
+            unfinished_ = true;
+            break;
+        default:
+            if (rank_of_miss(tried.end) < rank_of_miss(found_.nearest.end)) {
+                found_.nearest = tried;
+            }
+            break;
+        }
+    }
+
+    // Narrows two speeds whose ends lie on either side of the target down to
+    // neighbours, or until one of the speeds between them hits.
+    void bisect(shot low, shot high, int frame_limit) {
+        const bool rising = beyond_target(high);
+        while (high.speed - low.speed > 1 && !spent()) {
+            const shot middle = shoot((low.speed + high.speed) / 2, low.angle, frame_limit);
+            if (!finished(middle) || middle.end.result == outcome::hit) {
+                return;
+            }
+            if (beyond_target(middle) == rising) {
+                high = middle;
+            } else {
+                low = middle;
             }
         }
-        return closer(low, high) ? low : high;
     }
 
-  private:
-    const range &field_;
+    const turn_field &field_;
     long left_;
+    search_result found_;
+    bool unfinished_ = false;
 };
+
+// Forward and upward first (from flat to steep), then forward and downward,
+// then backward.
+const std::array<int, 360> &angles_in_order() {
+    static const std::array<int, 360> order = [] {
+        std::array<int, 360> angles{};
+        int index = 0;
+        for (int angle = 0; angle < 90; ++angle) {
+            angles[index++] = angle;
+        }
+        for (int angle = 359; angle >= 270; --angle) {
+            angles[index++] = angle;
+        }
+        for (int angle = 90; angle < 270; ++angle) {
+            angles[index++] = angle;
+        }
+        return angles;
+    }();
+    return order;
+}
 
 } // namespace
 
-aim best_shot(const range &field, long frame_budget) {
+search_result search_shots(const turn_field &field, long frame_budget) {
     searcher search(field, frame_budget);
-    const auto better = [](const aim &a, const aim &b) {
-        return badness(a.result) < badness(b.result);
-    };
-    // The favourite angle is always searched, however small the budget: its
-    // fastest shot flies far off, not onto the shooter.
-    const std::vector<int> &angles = angles_in_order();
-    aim best = search.along(angles.front(), 0, better);
-    for (auto angle = angles.begin() + 1; angle != angles.end(); ++angle) {
-        if (search.spent() || best.result.result == outcome::hit) {
+    for (const round_of_search &round : ROUNDS) {
+        const bool long_round = round.frame_limit > LONG_FLIGHT;
+        // A hit that hangs in the air until the cap ends a short round too:
+        // the next short round looks for a quicker one.
+        if (search.spent() || (search.hit_found() && (long_round || search.quick_hit_found()))) {
             break;
         }
-        const aim found = search.along(*angle, 0, better);
-        if (better(found, best)) {
-            best = found;
-        }
-    }
-    for (const int angle : angles) {
-        if (search.spent() || best.result.result == outcome::hit) {
+        if (long_round && !search.any_unfinished()) {
             break;
         }
-        const aim found = search.scanned(angle, 0, SCAN_STEP, better);
-        if (better(found, best)) {
-            best = found;
+        for (int index = 0; index < 360 && !search.spent(); index += round.angle_step) {
+            search.sweep(angles_in_order()[static_cast<std::size_t>(index)], round.speed_step,
+                         round.frame_limit);
         }
     }
-    return best;
+    return search.result(frame_budget);
 }
 
-aim shot_landing_at(const range &field, int angle, int miss, long frame_budget) {
-    searcher search(field, frame_budget);
-    return search.along(angle, miss, [miss](const aim &a, const aim &b) {
-        const bool a_own = a.result.result == outcome::own_goal;
-        const bool b_own = b.result.result == outcome::own_goal;
-        if (a_own != b_own) {
-            return b_own;
-        }
-        return std::abs(a.result.miss - miss) < std::abs(b.result.miss - miss);
-    });
+shot best_shot(const turn_field &field, long frame_budget) {
+    const search_result found = search_shots(field, frame_budget);
+    return found.hit ? *found.hit : found.nearest;
 }
 
 } // namespace computer

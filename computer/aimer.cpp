@@ -1,6 +1,8 @@
-// A person aims short or long and closes in: the first shot of a fall lands
-// off by a spread of the level's, each next one keeps a part of the last miss
-// and adds a smaller fresh error. Hard has neither.
+// A person aims around a sensible shot (the one hard takes) and misses by a
+// little too much or too little power and a few degrees of aim; each next
+// shot keeps a part of the last error and adds a smaller fresh one, and after
+// a few shots the person has it. A shot that would leave the field is never
+// chosen: its error is halved until it stays on. Hard has no errors.
 #include "computer/aimer.h"
 
 #include <algorithm>
@@ -10,20 +12,29 @@ namespace computer {
 
 namespace {
 
-struct hand_of {
-    double first_spread; // columns, the first shot of a fall
-    double kept;         // part of the last miss the next shot still makes
-    double later_spread; // columns, the fresh error of every later shot
+struct error_model {
+    double first_power; // spread of the first shot's power error, fraction of the speed
+    double first_aim;   // spread of the first shot's aim error, degrees
+    double kept;        // part of the last error the next shot still makes
+    double fading;      // each later shot's fresh spread, times the one before
+    int sure_after;     // shots in a fall after which the aim has no error
 };
 
-// Tuned on the benchmark's seeded fields: normal hits within three shots in
-// about 88 % of falls, easy within six in about half.
-constexpr hand_of NORMAL = {30.0, 0.3, 7.0};
-constexpr hand_of EASY = {100.0, 0.8, 30.0};
+// Tuned on the benchmark's tuning fields (not those it reports on): normal
+// hits within three shots in about nine falls of ten, easy within six in
+// about half.
+constexpr error_model NORMAL = {0.018, 1.2, 0.25, 0.5, 6};
+constexpr error_model EASY = {0.25, 12.0, 0.6, 0.75, 12};
 
-// A miss far off (a hill met on the way, a ball gone sideways) teaches no more
-// than one this far.
-constexpr int LARGEST_LESSON = 150;
+// The other side's field is searched only to know whether giving up is fair:
+// a coarser look, so that a turn without a hit costs little more than one
+// with a hit.
+constexpr long OTHER_SIDE_BUDGET = FRAME_BUDGET / 4;
+
+// Halvings of an error that would send the ball off the field.
+constexpr int TAMINGS = 4;
+
+int whole(double value) { return static_cast<int>(std::lround(value)); }
 
 } // namespace
 
@@ -40,27 +51,54 @@ std::optional<level> level_named(std::string_view name) {
     return std::nullopt;
 }
 
-aim aimer::decide(const gameview &view, int shooter) {
-    const range field = range_of(view, shooter);
-    const aim best = best_shot(field);
-    if (skill_ == level::hard) {
-        return best;
-    }
+shot aimer::decide(const gameview &view, int shooter) {
     if (view.fall != fall_) {
         fall_ = view.fall;
         shots_ = 0;
+        power_error_ = 0.0;
+        aim_error_ = 0.0;
+        giving_up_.new_fall();
     }
-    const hand_of &hand = skill_ == level::normal ? NORMAL : EASY;
-    const double offset = shots_ == 0
-                              ? hand.first_spread * random_.spread()
-                              : hand.kept * last_miss_ + hand.later_spread * random_.spread();
+    const turn_field field = field_for(view, shooter);
+    const search_result own = search_shots(field);
+    search_result other;
+    if (!own.hit) {
+        other = search_shots(field_for(view, 1 - shooter), OTHER_SIDE_BUDGET);
+    }
+    if (giving_up_.now(own, other)) {
+        shot give_up;
+        give_up.speed = GIVE_UP_SPEED;
+        return give_up;
+    }
+    const shot sensible = own.hit ? *own.hit : own.nearest;
+    if (skill_ == level::hard) {
+        return sensible;
+    }
+    return with_errors(field, sensible);
+}
+
+shot aimer::with_errors(const turn_field &field, const shot &sensible) {
+    const error_model &model = skill_ == level::normal ? NORMAL : EASY;
+    const double fresh = shots_ >= model.sure_after ? 0.0 : std::pow(model.fading, shots_);
+    const double kept = shots_ == 0 || shots_ >= model.sure_after ? 0.0 : model.kept;
+    power_error_ = kept * power_error_ + fresh * model.first_power * random_.spread();
+    aim_error_ = kept * aim_error_ + fresh * model.first_aim * random_.spread();
     ++shots_;
-    aim chosen = best;
-    if (best.result.result == outcome::hit) {
-        chosen = shot_landing_at(field, best.angle, static_cast<int>(std::lround(offset)));
+    double power = power_error_;
+    double aim = aim_error_;
+    for (int taming = 0; taming <= TAMINGS; ++taming) {
+        shot tried;
+        tried.speed = std::clamp(whole(sensible.speed * (1.0 + power)), 0, HIGHEST_SPEED);
+        tried.angle = ((sensible.angle + whole(aim)) % 360 + 360) % 360;
+        tried.end = fly(field, tried.speed, tried.angle);
+        const bool stays = !tried.end.off_field && tried.end.result != outcome::own_goal;
+        if (stays || (sensible.end.off_field && tried.end.result != outcome::own_goal)) {
+            return tried;
+        }
+        power /= 2.0;
+        aim /= 2.0;
     }
-    last_miss_ = std::clamp(chosen.result.miss, -LARGEST_LESSON, LARGEST_LESSON);
-    return chosen;
+    return sensible;
 }
 
 } // namespace computer

@@ -72,8 +72,8 @@ bool typist::answers_now() const {
 
 void typist::type(long start_ms, int think_ms, const std::string &text) {
     long due = start_ms + think_ms;
-    for (const char c : text) {
-        keys_.push_back({due, static_cast<unsigned char>(c)});
+    for (const char letter : text) {
+        keys_.push_back({due, static_cast<unsigned char>(letter)});
         due += pace_.between(BETWEEN_KEYS.least, BETWEEN_KEYS.most);
     }
     keys_.push_back({due, pc::KEY_ENTER});
@@ -89,7 +89,7 @@ void typist::plan(long now_ms) {
              name_for(choice_, view.player));
         break;
     case prompt::speed: {
-        const aim chosen = aimers_[view.player]->decide(view, view.player);
+        const shot chosen = aimers_[view.player]->decide(view, view.player);
         angle_ = chosen.angle;
         type(now_ms, pace_.between(THINK_SPEED.least, THINK_SPEED.most), digits(chosen.speed));
         break;

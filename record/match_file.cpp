@@ -5,6 +5,8 @@
 
 #include "match_format.h"
 
+#include "files/output_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,21 +39,6 @@ bool read_bounded(int fd, std::size_t limit, std::string &bytes) {
         got += static_cast<std::size_t>(count);
     }
     bytes.resize(got);
-    return true;
-}
-
-bool write_all(int fd, const std::string &bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
     return true;
 }
 
@@ -93,26 +80,8 @@ bool load_match(const std::string &path, match &played, std::string &error) {
     return true;
 }
 
-bool write_atomically(const std::string &path, const std::string &bytes, std::string &error) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) {
-        error = path + ": cannot write it: " + reason();
-        return false;
-    }
-    // mkstemp makes the file private; a match file is as readable as any other.
-    bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = path + ": cannot write it: " + reason();
-        ::unlink(temporary.c_str());
-    }
-    return ok;
-}
-
 bool save_match(const std::string &path, const match &played, std::string &error) {
-    return write_atomically(path, encode_match(played), error);
+    return files::write_atomically(path, encode_match(played), error);
 }
 
 } // namespace record

@@ -15,7 +15,4 @@ bool load_match(const std::string &path, match &played, std::string &error);
 // Writes `played` to `path` atomically. False with one line in `error` if not.
 bool save_match(const std::string &path, const match &played, std::string &error);
 
-// Writes `bytes` to `path` atomically: a temporary file beside it, renamed.
-bool write_atomically(const std::string &path, const std::string &bytes, std::string &error);
-
 } // namespace record

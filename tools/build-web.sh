@@ -11,16 +11,12 @@ build=build/web
 
 tools/install-deps.sh web
 
-# Emscripten's own scripts need Debian's shared Node modules (acorn and
-# friends), whichever node is first on the PATH.
-acorn_dir=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
-NODE_PATH="$(dirname "$(dirname "$acorn_dir")")${NODE_PATH:+:$NODE_PATH}"
-export NODE_PATH
+source tools/emscripten-env.sh
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$WEB_CXX_FLAGS" \
     -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
@@ -34,8 +30,12 @@ mkdir -p "$dist"
 for size in 32 192 512; do
     cp "$native/icons/skyhurlers-$size.png" "$dist"/
 done
-cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/net.js \
+python3 tools/maskable-icon.py "$native/icons/skyhurlers-256.png" 512 "$dist/skyhurlers-maskable-512.png"
+cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/playback.js web/rooms.js web/net.js \
     web/sw.js web/manifest.webmanifest "$dist"/
+# The install prompt's pictures are the README's.
+cp docs/screens/title.png "$dist/screen-title.png"
+cp docs/screens/flight.png "$dist/screen-flight.png"
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
 cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$dist"/
 if [ -f "$build"/app/skyhurlers.data ]; then

@@ -19,14 +19,17 @@ GAME_ALLOWED = {
     "dialogue": {"base", "actors", "field"},
     "game": {"base", "actors", "field", "dialogue"},
 }
-# Headers of a device library or the OS, by the start of their names.
+# Headers of a device library, by the start of their names, and the folders
+# that alone may include them (bench/net/: the bare echo the server is measured against).
 SYSTEM_ONLY = {
-    "SDL": "platform/desktop",
-    "emscripten": "platform/web",
-    "boost": "net/websocket",
+    "SDL": ("platform/desktop",),
+    "emscripten": ("platform/web",),
+    "boost": ("net/websocket", "bench/net"),
 }
 # Folders outside the game with a fixed list of what they may include.
 OTHER_ALLOWED = {
+    "record": {"record", "platform", "files"},
+    "files": {"files"},
     "net": {"net"},
     "netplay": {"netplay", "net", "platform", "cli"},
 }
@@ -34,7 +37,7 @@ OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_FOLDERS = GAME + ["platform", "record", "computer", "harness", "cli", "net", "netplay", "app",
-                           "icons", "fuzz", "bench"]
+                           "icons", "files", "fuzz", "bench"]
 
 
 def folder_of(path):
@@ -61,10 +64,11 @@ def main():
                         kind, target = match.groups()
                         where = "%s:%d" % (path, number)
                         if kind == "<":
-                            for prefix, home in SYSTEM_ONLY.items():
-                                if target.startswith(prefix) and not path.startswith(home + "/"):
+                            for prefix, homes in SYSTEM_ONLY.items():
+                                if target.startswith(prefix) and not any(
+                                        path.startswith(home + "/") for home in homes):
                                     problems.append("%s includes <%s> outside %s/" %
-                                                    (where, target, home))
+                                                    (where, target, "/, ".join(homes)))
                             if here in GAME and (OS_HEADER.match(target) or target.endswith(".h")):
                                 problems.append("%s: the game includes the system header <%s>" %
                                                 (where, target))
@@ -83,9 +87,6 @@ def main():
                             problems.append("%s: %s/ may not include %s" % (where, here, target))
                         elif here.startswith("platform") and there in GAME:
                             problems.append("%s: the platform includes the game's %s" %
-                                            (where, target))
-                        elif here == "record" and there != "platform":
-                            problems.append("%s: record/ may include only platform/, not %s" %
                                             (where, target))
     for a, b in sorted(edges):
         if (b, a) in edges and a < b:

@@ -13,7 +13,8 @@ test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3
                dpkg-dev desktop-file-utils appstream man-db openbox x11-utils vde-switch vde-wirefilter
-               emscripten chromium)
+               emscripten chromium firefox-esr webkit2gtk-driver
+               g++-aarch64-linux-gnu qemu-user)
 
 case "${1:-}" in
 play) wanted=("${play_packages[@]}") ;;

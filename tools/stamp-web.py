@@ -18,24 +18,29 @@ import sys
 from pathlib import Path
 
 # Loaded by the page under an address with its hash: cached for good.
-VERSIONED = ["style.css", "page.js", "touch-keys.js", "match.js", "offline.js", "computer.js",
-             "net.js", "skyhurlers.js", "skyhurlers.wasm", "skyhurlers.data"]
+VERSIONED = ["style.css", "page.js", "touch-keys.js", "match.js", "playback.js", "offline.js", "computer.js",
+             "rooms.js", "net.js", "skyhurlers.js", "skyhurlers.wasm", "skyhurlers.data"]
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
                        ".txt"}
 ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")
+MASKABLE_NAME = re.compile(r"^skyhurlers-maskable-(\d+)\.png$")
 
 
 def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
-def icons(dist):
+def icons(dist, name=ICON_NAME):
     found = []
     for path in dist.iterdir():
-        match = ICON_NAME.match(path.name)
+        match = name.match(path.name)
         if match:
             found.append((int(match.group(1)), path))
     return sorted(found)
+
+
+def maskable_icons(dist):
+    return icons(dist, MASKABLE_NAME)
 
 
 def write_favicon(dist, found):
@@ -54,6 +59,9 @@ def write_manifest(dist, found):
     manifest = json.loads(path.read_text())
     manifest["icons"] = [{"src": p.name, "sizes": f"{size}x{size}", "type": "image/png",
                           "purpose": "any"} for size, p in found]
+    for size, p in maskable_icons(dist):
+        manifest["icons"].append({"src": p.name, "sizes": f"{size}x{size}", "type": "image/png",
+                                  "purpose": "maskable"})
     path.write_text(json.dumps(manifest, indent=2) + "\n")
 
 
@@ -72,7 +80,7 @@ def stamp(dist):
         address = f"{name}?v={digest[:16]}"
         page = re.sub(r'"%s(\?v=[0-9a-f]{16})?"' % re.escape(name), f'"{address}"', page)
         files.append({"url": address, "sha256": digest})
-    plain = ["manifest.webmanifest", "favicon.ico"] + [p.name for _, p in found]
+    plain = ["manifest.webmanifest", "favicon.ico"] + [p.name for _, p in found + maskable_icons(dist)]
     for name in plain:
         if (dist / name).exists():
             files.append({"url": name, "sha256": sha256(dist / name)})

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
 # the formatting check, the release build (warnings as errors) with the desktop
-# tests under Xvfb, the sanitizer build, the fuzzer for a fixed budget and the
-# browser build in Chromium.
+# tests under Xvfb, the sanitizer build, the trace fixture on Clang, on
+# WebAssembly under node and on arm64 under qemu-user, the fuzzer for a fixed
+# budget and the browser build in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +37,9 @@ formatting() {
 suite "formatting" formatting
 suite "release build and tests" ctest_preset ci-release
 suite "sanitizer build and tests" ctest_preset ci-sanitize
+suite "trace fixture, Clang build" ctest_preset ci-clang
+suite "trace fixture, WebAssembly under node" tools/trace-gate.sh wasm
+suite "trace fixture, arm64 under qemu-user" tools/trace-gate.sh arm64
 if [ -x tools/fuzz.sh ]; then
     suite "fuzzer (budgeted run)" tools/fuzz.sh --budget "${FUZZ_SECONDS:-60}"
 fi

@@ -47,7 +47,6 @@
     var made = document.createElement('button');
     made.type = 'button';
     made.id = id;
-    made.tabIndex = -1;
     made.title = title;
     return made;
   }
@@ -89,14 +88,9 @@
     }
   }, true);
 
-  // A line of their own at the top of the buttons, so the others keep their
-  // line and "Play again" still finds room on it.
+  // At the head of the buttons.
   var line = document.createElement('span');
   line.id = 'computer-choice';
-  line.style.flex = '1 1 100%';
-  line.style.display = 'flex';
-  line.style.justifyContent = 'center';
-  line.style.gap = '6px';
   line.appendChild(whoButton);
   line.appendChild(levelButton);
   var buttons = document.getElementById('buttons');

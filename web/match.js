@@ -107,7 +107,6 @@
   function button(text) {
     var made = document.createElement('button');
     made.type = 'button';
-    made.tabIndex = -1; // the keyboard stays with the game
     made.textContent = text;
     controls.appendChild(made);
     return made;
@@ -119,7 +118,6 @@
   linkField.id = 'match-link';
   linkField.readOnly = true;
   linkField.hidden = true;
-  linkField.tabIndex = -1;
   linkField.setAttribute('aria-label', 'The link to this match');
   linkPlace.appendChild(linkField);
   var fileInput = document.createElement('input');

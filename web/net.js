@@ -4,11 +4,14 @@
 // instead of the queue. The game starts once the room's welcome has come (its
 // clock value is the game's time). Served by anything else, the page plays
 // alone, as it always did. The messages are those of docs/network.md.
+// The game's script loads at once; only its start waits for the room, and
+// every wait on the network is bounded (rooms.js tells whether the host makes rooms).
 (function () {
   var PROTOCOL_VERSION = 1;
   var GAME_VERSION = 1;
   var CODE = /^[0-9A-HJKMNP-TV-Z]{12}$/;
   var RETRIES = 6;
+  var WELCOME_MS = 10000;
   var line = document.getElementById('room');
   // The game's script, under the address the build gave it.
   var gameScript = document.currentScript.getAttribute('data-game');
@@ -18,15 +21,22 @@
     line.className = kind || '';
   }
 
-  var gameLoaded = false;
-  function loadGame() {
-    if (gameLoaded) {
-      return;
+  // The game's start waits, as a run dependency of its script, until
+  // startGame says it may (at once when it said so before the script ran).
+  var held = false;
+  var mayStart = false;
+  Module.preRun = [function () {
+    if (!mayStart) {
+      held = true;
+      addRunDependency('skyhurlers-room');
     }
-    gameLoaded = true;
-    var script = document.createElement('script');
-    script.src = gameScript;
-    document.body.appendChild(script);
+  }];
+  function startGame() {
+    mayStart = true;
+    if (held) {
+      held = false;
+      removeRunDependency('skyhurlers-room');
+    }
   }
 
   var wanted = 0; // 0 create, 1 join, 2 watch
@@ -40,8 +50,11 @@
       return;
     }
   }
+  var script = document.createElement('script');
+  script.src = gameScript;
+  document.body.appendChild(script);
   if (!window.WebSocket || location.protocol === 'file:') {
-    loadGame();
+    startGame();
     return;
   }
 
@@ -158,6 +171,23 @@
     }
   }
 
+  // No welcome (a host that takes the connection and never answers, or none):
+  // a new room gives way to a game here alone; a room asked for by its code
+  // is said to be out of reach.
+  function unreachable() {
+    ended = true;
+    if (socket) {
+      socket.close();
+    }
+    if (wanted === 0) {
+      say('The room server cannot be reached, so this game is played here alone.', 'fault');
+      startGame();
+    } else {
+      document.getElementById('status').textContent = '';
+      say('The room cannot be reached: check the connection and the link, then reload the page.', 'fault');
+    }
+  }
+
   function received(event) {
     var bytes = new Uint8Array(event.data);
     var view = new DataView(event.data);
@@ -196,11 +226,10 @@
         return;
       }
       if (!room) {
-        if (!opened && wanted === 0) {
-          say('');
-          loadGame(); // no room server here: the page plays alone
+        if (opened) {
+          fault('the room closed the connection');
         } else {
-          fault('cannot reach the room');
+          unreachable();
         }
         return;
       }
@@ -282,9 +311,28 @@
         initialized();
       }
     };
-    loadGame();
+    startGame();
   }
 
-  say(wanted === 0 ? 'Making a room…' : 'Joining the room…');
-  connect();
+  function tryRoom() {
+    say(wanted === 0 ? 'Making a room…' : 'Joining the room…');
+    setTimeout(function () {
+      if (!room && !ended) {
+        unreachable();
+      }
+    }, WELCOME_MS);
+    connect();
+  }
+
+  if (wanted === 0) {
+    window.skyhurlersRoomsServed().then(function (rooms) {
+      if (rooms) {
+        tryRoom();
+      } else {
+        startGame();
+      }
+    });
+  } else {
+    tryRoom();
+  }
 })();

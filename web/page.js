@@ -13,18 +13,33 @@ var Module = (function () {
   var fullscreenButton = document.getElementById('fullscreen');
   var playAgainButton = document.getElementById('play-again');
   var wasmFile = document.currentScript.getAttribute('data-wasm');
+  // The program is asked for at once, before the game's script has come, and
+  // that one answer is what the script compiles: no preload hint, which not
+  // every engine matches to the script's own request (it then loads it twice).
+  var wasmResponse = fetch(wasmFile, { credentials: 'same-origin' });
   var WIDTH = 640;
   var HEIGHT = 480;
   var MARGIN = 8;
   var GAP = 8;
-  // The narrowest side panel beside the picture, with and without touch keys.
-  var SIDE_MIN_TOUCH = 240;
+  // The narrowest side panel beside the picture, and the touch keys: four
+  // rows of ten, each key at least KEY_MIN (a finger's width) and at most
+  // KEY_MAX tall. On a wide screen they go beneath the picture and the
+  // controls, or half on each side of the picture, for the thumbs.
   var SIDE_MIN = 180;
-  // Touch keys: four rows, each key this tall at most and at least.
+  var SIDE_MIN_TOUCH = 240;
+  var SIDE_MAX = 320;
+  var SIDE_MAX_TOUCH = 480;
   var KEY_ROWS = 4;
+  var KEY_COLUMNS = 10;
   var KEY_GAP = 4;
-  var KEY_MIN = 40;
+  var KEY_MIN = 44;
   var KEY_MAX = 60;
+  // Keys still usable, for a screen too small for keys a finger's size.
+  var KEY_SMALL = 28;
+  var KEYS_WIDEST = 760;
+  // A layout that leaves the picture smaller than this (CSS pixels tall) is
+  // taken only when no other fits.
+  var PICTURE_LEAST = 100;
   // On a screen of small pixels (a phone's, two or more to a CSS pixel) a whole
   // multiple is used while it keeps this share of the largest size and the
   // browser can size it exactly (in 1/64 CSS pixels); otherwise the picture
@@ -51,9 +66,16 @@ var Module = (function () {
     return { width: deviceWidth / ratio, height: deviceHeight / ratio, scale: scale };
   }
 
+  function keysBlock(rowHeight) {
+    return KEY_ROWS * rowHeight + (KEY_ROWS - 1) * KEY_GAP;
+  }
+
+  function keysWidth(columns, keyWidth) {
+    return columns * keyWidth + (columns - 1) * KEY_GAP;
+  }
+
   function keysHeight(width) {
-    var key = Math.min(KEY_MAX, Math.max(KEY_MIN, Math.round(width / 10 * 1.2)));
-    return KEY_ROWS * key + (KEY_ROWS - 1) * KEY_GAP;
+    return keysBlock(Math.min(KEY_MAX, Math.max(KEY_MIN, Math.round(width / KEY_COLUMNS * 1.2))));
   }
 
   // The height the side panel's controls and help need at a width.
@@ -62,7 +84,9 @@ var Module = (function () {
     return controls.offsetHeight + (withHelp ? help.offsetHeight + GAP : 0);
   }
 
-  // The picture below or beside: each arrangement's boxes, in CSS pixels.
+  // Each arrangement's boxes in CSS pixels: the picture, where the stage and
+  // the side panel go, the touch keys' height inside the panel or their own
+  // box (keysBox), and whether every key is a finger wide and all fits.
   function below(viewWidth, viewHeight, ratio, touch) {
     var sideWidth = viewWidth - 2 * MARGIN;
     var keys = touch ? keysHeight(sideWidth) : 0;
@@ -70,25 +94,34 @@ var Module = (function () {
     var picture = pictureSize(sideWidth, viewHeight - 2 * MARGIN - GAP - sideHeight, ratio);
     var top = Math.max(MARGIN, (viewHeight - picture.height - GAP - sideHeight) / 2);
     return {
+      name: 'below',
       picture: picture,
       keys: keys,
+      // Upright, ten keys side by side are narrower than a finger on a phone: no layout does better.
+      fits: viewHeight > viewWidth || keysWidth(KEY_COLUMNS, KEY_MIN) <= sideWidth,
+      usable: true,
       stage: { left: (viewWidth - picture.width) / 2, top: top },
       side: { left: MARGIN, top: top + picture.height + GAP, width: sideWidth, height: sideHeight },
     };
   }
 
-  function beside(viewWidth, viewHeight, ratio, touch) {
-    var least = touch ? SIDE_MIN_TOUCH : SIDE_MIN;
+  // Touch keys a finger wide need the wider side panel; the narrower one
+  // squeezes them, for a screen too small for any layout that does not.
+  function beside(viewWidth, viewHeight, ratio, touch, fingerWide) {
+    var least = !touch ? SIDE_MIN : fingerWide ? keysWidth(KEY_COLUMNS, KEY_MIN) : SIDE_MIN_TOUCH;
     var picture = pictureSize(viewWidth - 2 * MARGIN - GAP - least, viewHeight - 2 * MARGIN, ratio);
-    var sideWidth = Math.min(touch ? 480 : 320, viewWidth - 2 * MARGIN - GAP - picture.width);
+    var sideWidth = Math.min(touch ? SIDE_MAX_TOUCH : SIDE_MAX, viewWidth - 2 * MARGIN - GAP - picture.width);
     var needed = controlsHeight(sideWidth, !touch);
     // On a short screen the keys take what height the controls leave.
     var keys = touch ? Math.max(0, Math.min(keysHeight(sideWidth), viewHeight - 2 * MARGIN - needed - GAP)) : 0;
     var sideHeight = needed + (touch ? GAP + keys : 0);
     var left = Math.max(MARGIN, (viewWidth - picture.width - GAP - sideWidth) / 2);
     return {
+      name: 'beside',
       picture: picture,
       keys: keys,
+      fits: !touch || (sideWidth >= keysWidth(KEY_COLUMNS, KEY_MIN) && keys >= keysBlock(KEY_MIN)),
+      usable: !touch || keys >= keysBlock(KEY_SMALL),
       stage: { left: left, top: Math.max(MARGIN, (viewHeight - picture.height) / 2) },
       side: {
         left: left + picture.width + GAP,
@@ -97,6 +130,76 @@ var Module = (function () {
         height: sideHeight,
       },
     };
+  }
+
+  // Touch keys across the bottom; the picture and the controls side by side above them.
+  function under(viewWidth, viewHeight, ratio, rowHeight) {
+    var keys = keysBlock(rowHeight);
+    var above = viewHeight - 2 * MARGIN - GAP - keys;
+    var picture = pictureSize(viewWidth - 2 * MARGIN - GAP - SIDE_MIN, above, ratio);
+    var sideWidth = Math.min(SIDE_MAX_TOUCH, viewWidth - 2 * MARGIN - GAP - picture.width);
+    var needed = controlsHeight(sideWidth, false);
+    var left = Math.max(MARGIN, (viewWidth - picture.width - GAP - sideWidth) / 2);
+    var keysAcross = Math.min(KEYS_WIDEST, viewWidth - 2 * MARGIN);
+    return {
+      name: 'under',
+      picture: picture,
+      fits: needed <= above && rowHeight >= KEY_MIN,
+      usable: needed <= above,
+      stage: { left: left, top: MARGIN + Math.max(0, (above - picture.height) / 2) },
+      side: { left: left + picture.width + GAP, top: MARGIN + Math.max(0, (above - needed) / 2),
+              width: sideWidth, height: needed },
+      keysBox: { left: (viewWidth - keysAcross) / 2, top: viewHeight - MARGIN - keys, width: keysAcross, height: keys },
+      middle: 0,
+    };
+  }
+
+  // Half the touch keys at each side, square; the picture and below it the controls between them.
+  function split(viewWidth, viewHeight, ratio, rowHeight) {
+    var keys = keysBlock(rowHeight);
+    var half = keysWidth(KEY_COLUMNS / 2, rowHeight);
+    var middle = viewWidth - 2 * MARGIN - 2 * half - 2 * GAP;
+    if (middle < SIDE_MIN) {
+      return null;
+    }
+    var needed = controlsHeight(middle, false);
+    var picture = pictureSize(middle, viewHeight - 2 * MARGIN - GAP - needed, ratio);
+    var top = Math.max(MARGIN, (viewHeight - picture.height - GAP - needed) / 2);
+    return {
+      name: 'split',
+      picture: picture,
+      fits: rowHeight >= KEY_MIN,
+      usable: true,
+      stage: { left: (viewWidth - picture.width) / 2, top: top },
+      side: { left: MARGIN + half + GAP, top: top + picture.height + GAP, width: middle, height: needed },
+      keysBox: { left: MARGIN, top: viewHeight - MARGIN - keys, width: viewWidth - 2 * MARGIN, height: keys },
+      middle: middle + 2 * GAP - 2 * KEY_GAP,
+    };
+  }
+
+  // The arrangement with the largest picture among those where every key is
+  // a finger wide and all fits (bigger keys when the picture is the same),
+  // else among those with usable keys, else the largest picture.
+  function rank(arrangement) {
+    if (arrangement.picture.height < PICTURE_LEAST) {
+      return 0;
+    }
+    return arrangement.fits ? 3 : arrangement.usable ? 2 : 1;
+  }
+
+  function choose(arrangements) {
+    var best = null;
+    arrangements.forEach(function (arrangement) {
+      if (!arrangement) {
+        return;
+      }
+      arrangement.rank = rank(arrangement);
+      if (!best || arrangement.rank > best.rank ||
+          (arrangement.rank === best.rank && arrangement.picture.scale > best.picture.scale)) {
+        best = arrangement;
+      }
+    });
+    return best;
   }
 
   // The smallest whole number of CSS pixels that is also a whole number of
@@ -128,15 +231,31 @@ var Module = (function () {
     var ratio = window.devicePixelRatio || 1;
     var touch = !touchKeys.hidden;
     help.hidden = touch;
-    var tall = below(viewWidth, viewHeight, ratio, touch);
-    var wide = beside(viewWidth, viewHeight, ratio, touch);
-    var chosen = wide.picture.scale > tall.picture.scale ? wide : tall;
-    document.body.className = chosen === wide ? 'beside' : 'below';
+    var arrangements = [beside(viewWidth, viewHeight, ratio, touch, true), below(viewWidth, viewHeight, ratio, touch)];
+    if (touch) {
+      arrangements.push(beside(viewWidth, viewHeight, ratio, touch, false));
+    }
+    if (touch && viewWidth > viewHeight) {
+      [KEY_MAX, KEY_MIN, KEY_SMALL].forEach(function (rowHeight) {
+        arrangements.push(under(viewWidth, viewHeight, ratio, rowHeight), split(viewWidth, viewHeight, ratio, rowHeight));
+      });
+    }
+    var chosen = choose(arrangements);
+    // Below one device pixel a game pixel the picture is smoothed so no row or column drops out.
+    document.body.className = chosen.name + (chosen.picture.scale < 1 ? ' shrunk' : '');
     canvas.style.width = chosen.picture.width + 'px';
     canvas.style.height = chosen.picture.height + 'px';
     place(stage, chosen.stage, ratio);
     place(side, chosen.side, ratio);
-    touchKeys.style.height = touch ? chosen.keys + 'px' : '';
+    touchKeys.style.cssText = '';
+    if (chosen.keysBox) {
+      place(touchKeys, chosen.keysBox, ratio);
+      if (chosen.middle) {
+        touchKeys.style.gridTemplateColumns = 'repeat(5, 1fr) ' + chosen.middle + 'px repeat(5, 1fr)';
+      }
+    } else if (touch) {
+      touchKeys.style.height = chosen.keys + 'px';
+    }
   }
 
   // A change of display scale (a zoom, another screen) changes the device pixel size.
@@ -197,6 +316,18 @@ var Module = (function () {
   window.addEventListener('skyhurlers-over', function () {
     showStatus('The game is over.', 'over');
     playAgainButton.hidden = false;
+    // A player at the keyboard is handed "Play again" (ENTER), and TAB goes on to the other controls.
+    if (document.activeElement === canvas) {
+      playAgainButton.focus();
+    }
+  });
+  // A click or a tap on a control gives the keys back to the game; a control
+  // worked from the keyboard keeps the focus.
+  side.addEventListener('click', function (event) {
+    if (event.detail > 0 && event.target.closest && event.target.closest('button') &&
+        !event.target.closest('#touch-keys')) {
+      canvas.focus();
+    }
   });
   window.addEventListener('skyhurlers-mute', function (event) {
     var muted = event.detail.muted;
@@ -205,12 +336,33 @@ var Module = (function () {
   });
   window.addEventListener('skyhurlers-touch-keys', fit);
   fit();
-  canvas.focus();
+  // Shown once every control of the page's scripts is there and placed, so
+  // nothing moves after the first frame.
+  document.addEventListener('DOMContentLoaded', function () {
+    fit();
+    document.documentElement.classList.add('placed');
+    canvas.focus();
+  });
 
   return {
     canvas: canvas,
-    locateFile: function (path, prefix) {
-      return path === 'skyhurlers.wasm' && wasmFile ? prefix + wasmFile : prefix + path;
+    instantiateWasm: function (imports, receive) {
+      wasmResponse.then(function (response) {
+        if (!response.ok) {
+          throw new Error(wasmFile + ': ' + response.status);
+        }
+        // A server that sends another type defeats streaming; the bytes still do.
+        return WebAssembly.instantiateStreaming(response.clone(), imports).catch(function () {
+          return response.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        });
+      }).then(function (result) {
+        receive(result.instance, result.module);
+      }, function (error) {
+        showStatus('The game could not be loaded: ' + error.message);
+      });
+      return {};
     },
     onRuntimeInitialized: function () {
       showStatus('');

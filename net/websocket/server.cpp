@@ -41,6 +41,8 @@ constexpr std::size_t LINGER_CAP = 65536;
 constexpr auto FIRST_ACCEPT_PAUSE = std::chrono::milliseconds(50);
 constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
 constexpr auto DRAIN_TIME = std::chrono::seconds(3);
+// On every file: tells the page, by a HEAD of its own address, that this host makes rooms.
+constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
 
 // Room for the connection cap's sockets, as far as the system lets.
 void raise_open_file_limit(std::size_t connections) {
@@ -593,6 +595,7 @@ void server::impl::http_session::serve_file(const std::string &name, bool head) 
     if (head) {
         auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
         response->set(http::field::content_type, content_type(name));
+        response->set(ROOMS_HEADER, "1");
         response->content_length(body.size());
         response->keep_alive(false);
         send_response(response, false);
@@ -602,6 +605,7 @@ void server::impl::http_session::serve_file(const std::string &name, bool head) 
         std::piecewise_construct, std::make_tuple(std::move(body)),
         std::make_tuple(http::status::ok, 11));
     response->set(http::field::content_type, content_type(name));
+    response->set(ROOMS_HEADER, "1");
     response->set(http::field::cache_control, "no-cache");
     response->set("X-Content-Type-Options", "nosniff");
     response->keep_alive(false);

@@ -21,6 +21,12 @@
 
 namespace pc::desktop {
 
+namespace {
+
+constexpr long NO_SOUND_MS = 6000;
+
+} // namespace
+
 backend::backend(const choices &wanted) : chosen_(wanted) {
     use_keys(keyboard_);
     window_ = std::make_unique<game_window>(wanted);
@@ -33,7 +39,16 @@ backend::backend(const choices &wanted) : chosen_(wanted) {
     wake_event_ = SDL_RegisterEvents(1);
     started_ticks_ = SDL_GetTicks64();
     speaker_ = std::make_unique<speaker>(stats_, wanted.muted, wanted.volume);
+    if (!speaker_->plays()) {
+        show_message("sound", {"No sound: " + speaker_->why_silent()}, NO_SOUND_MS);
+    }
     opened_multiple_ = window_->whole_multiple();
+    key_help_ = {
+        "The program's own keys (F1 hides them)",
+        "",
+        "F11 or Alt+Enter    fullscreen or window",
+        "F12                 sound off or on",
+    };
 }
 
 backend::~backend() {
@@ -65,7 +80,17 @@ void backend::stop_if_asked() const {
 
 void backend::present(const framebuffer &screen, int first_row, int last_row) {
     const double start = stats_.now_ms();
-    window_->present(screen, first_row, last_row);
+    last_screen_ = &screen;
+    if (overlay_.empty()) {
+        window_->present(screen, first_row, last_row);
+    } else {
+        if (!composed_) {
+            composed_ = std::make_unique<framebuffer>();
+        }
+        composed_->pixels = screen.pixels;
+        overlay_.draw_over(*composed_);
+        window_->present(*composed_, 0, SCREEN_HEIGHT - 1);
+    }
     if (stats_.enabled()) {
         stats_.presented(start, stats_.now_ms());
     }
@@ -89,6 +114,9 @@ void backend::handle(const SDL_Event &event) {
     if (meaning.repaint) {
         window_->refresh();
     }
+    if (meaning.toggle_key_help) {
+        toggle_key_help();
+    }
     for (const command_key command : meaning.commands) {
         if (command_handler_) {
             command_handler_(command);
@@ -101,10 +129,48 @@ void backend::show_note(const std::string &note, long milliseconds) {
     note_until_ms_ = clock_ms() + milliseconds;
 }
 
-void backend::end_note_if_due() {
+void backend::end_what_is_due() {
     if (note_until_ms_ >= 0 && clock_ms() >= note_until_ms_) {
         window_->show_note("");
         note_until_ms_ = -1;
+    }
+    if (overlay_.expire(clock_ms())) {
+        overlay_changed();
+    }
+}
+
+void backend::show_message(const std::string &name, std::vector<std::string> lines,
+                           long milliseconds) {
+    overlay_.show(name, std::move(lines),
+                  milliseconds == UNTIL_DISMISSED ? UNTIL_DISMISSED : clock_ms() + milliseconds);
+    overlay_changed();
+}
+
+void backend::dismiss_message(const std::string &name) {
+    if (overlay_.dismiss(name)) {
+        overlay_changed();
+    }
+}
+
+void backend::add_key_help(std::vector<std::string> lines) {
+    key_help_.insert(key_help_.end(), lines.begin(), lines.end());
+}
+
+void backend::toggle_key_help() {
+    if (overlay_.shows("keys")) {
+        dismiss_message("keys");
+    } else {
+        std::vector<std::string> lines = key_help_;
+        lines.emplace_back("Closing the window ends the program.");
+        show_message("keys", std::move(lines), UNTIL_DISMISSED);
+    }
+}
+
+// The picture shown again with the messages as they are now; before the
+// game's first picture there is nothing to draw them over.
+void backend::overlay_changed() {
+    if (last_screen_ != nullptr) {
+        present(*last_screen_, 0, SCREEN_HEIGHT - 1);
     }
 }
 
@@ -159,16 +225,19 @@ void backend::handle_waiting_events() {
     while (SDL_PollEvent(&event) != 0) {
         handle(event);
     }
-    end_note_if_due();
+    end_what_is_due();
 }
 
 // Sleeps for the next event first: one already queued (a key typed since the
 // key source was polled) ends the sleep at once, so no key waits for another.
 void backend::idle(long until_ms) {
     stop_if_asked();
-    // A note in the title ends on time even while nothing else happens.
-    if (note_until_ms_ >= 0 && (until_ms < 0 || note_until_ms_ < until_ms)) {
-        until_ms = note_until_ms_;
+    // A note in the title and a message over the picture end on time even
+    // while nothing else happens.
+    for (const long due : {note_until_ms_, overlay_.next_end_ms()}) {
+        if (due >= 0 && (until_ms < 0 || due < until_ms)) {
+            until_ms = due;
+        }
     }
     SDL_Event event;
     const long left_ms = until_ms - clock_ms();
@@ -181,6 +250,9 @@ void backend::idle(long until_ms) {
     } else if (until_ms < 0) {
         SDL_Delay(10); // the event wait failed: try again, without spinning
     }
+    // A note that fell due during a quiet wait ends now, or the next wait
+    // would find it due again at once and never sleep.
+    end_what_is_due();
     stop_if_asked();
 }
 

@@ -7,6 +7,7 @@
 #include "choices.h"
 #include "keyboard.h"
 #include "keys.h"
+#include "overlay.h"
 #include "platform/backend.h"
 #include "stats.h"
 #include "stop_signals.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 
@@ -52,6 +54,14 @@ class backend final : public pc::backend {
     }
     // The window's title says `note` for `milliseconds`, then its name again.
     void show_note(const std::string &note, long milliseconds);
+    // Shows `lines` over the picture for `milliseconds` (UNTIL_DISMISSED: until
+    // dismissed), outside the game's framebuffer and trace; a message shown
+    // under the same name is replaced.
+    void show_message(const std::string &name, std::vector<std::string> lines, long milliseconds);
+    void dismiss_message(const std::string &name);
+    // Lines for the keys F1 lists, after the window's own: the front end's
+    // command keys.
+    void add_key_help(std::vector<std::string> lines);
     // The window's title also says `room`, as long as it is set (network play
     // puts the room's codes there); "muted" and notes come and go beside it.
     void show_room(const std::string &room);
@@ -69,7 +79,9 @@ class backend final : public pc::backend {
     void handle(const SDL_Event &event);
     void handle_waiting_events();
     void stop_if_asked() const;
-    void end_note_if_due();
+    void end_what_is_due();
+    void overlay_changed();
+    void toggle_key_help();
     void window_changed(const event_meaning &meaning);
     void tell_choices();
 
@@ -83,6 +95,10 @@ class backend final : public pc::backend {
     std::uint64_t started_ticks_ = 0;
     std::function<void(command_key)> command_handler_;
     long note_until_ms_ = -1; // when the title's note ends; -1: no note
+    overlay overlay_;
+    std::unique_ptr<framebuffer> composed_;    // the picture with the overlay drawn over it
+    const framebuffer *last_screen_ = nullptr; // the game's picture last presented
+    std::vector<std::string> key_help_;
     bool closing_ = false;
     choices chosen_;
     std::function<void(const choices &)> changed_;

@@ -23,6 +23,9 @@ struct choices {
     bool fullscreen = false;
     scale_choice scale;
     std::optional<window_position> position; // none: centred
+    // Fullscreen and maximised windows keep a whole multiple even when it
+    // leaves much of the screen black.
+    bool keep_whole = false;
     bool muted = false;
     int volume = 100; // percent of the speaker's full loudness
 };

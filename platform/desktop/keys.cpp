@@ -3,7 +3,8 @@
 // TAB come from the key itself, with the system's repeats. Arrows, function
 // keys and modifiers have no code and never reach the game, nor does any key
 // pressed with Ctrl, Alt or the system key (AltGr still types), as in the
-// browser. Alt+Enter and F11 switch fullscreen, F12 mutes the speaker; F5,
+// browser. Alt+Enter and F11 switch fullscreen, F12 mutes the speaker, F1
+// shows the program's keys; F5,
 // F6, F7, F10 and PrintScreen go to the front end as commands.
 #include "keys.h"
 
@@ -72,6 +73,8 @@ void key_pressed(const SDL_KeyboardEvent &press, event_meaning &meaning, typing_
         meaning.toggle_fullscreen = press.repeat == 0;
     } else if (key == SDLK_F12) {
         meaning.toggle_mute = press.repeat == 0;
+    } else if (key == SDLK_F1) {
+        meaning.toggle_key_help = press.repeat == 0;
     } else if (const std::optional<command_key> command = command_of(key)) {
         if (press.repeat == 0) {
             meaning.commands.push_back(*command);

@@ -17,6 +17,7 @@ struct event_meaning {
     bool repaint = false;  // the window was uncovered, resized or restored
     bool toggle_fullscreen = false;
     bool toggle_mute = false;
+    bool toggle_key_help = false; // F1: the program's own keys over the picture
     bool pointer_moved = false;
     bool moved = false;                // the player moved the window
     bool resized = false;              // the window's size changed

@@ -52,10 +52,12 @@ speaker::speaker(desktop_stats &stats, bool muted, int volume) : muted_(muted) {
     wanted.callback = &speaker::fill;
     wanted.userdata = this;
     SDL_AudioSpec given{};
-    std::string why;
-    device_ = open_device(wanted, given, why);
+    device_ = open_device(wanted, given, why_silent_);
     if (device_ == 0) {
-        std::fprintf(stderr, "skyhurlers: playing without sound: %s\n", why.c_str());
+        if (why_silent_.empty()) {
+            why_silent_ = "no sound device could be opened";
+        }
+        std::fprintf(stderr, "skyhurlers: playing without sound: %s\n", why_silent_.c_str());
         return;
     }
     rate_ = given.freq;

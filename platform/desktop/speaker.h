@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace pc::desktop {
@@ -26,6 +27,9 @@ class speaker {
 
     void tone(int hertz);
     void set_muted(bool muted) { muted_ = muted; }
+    // Whether a sound device was opened; if not, why.
+    bool plays() const { return device_ != 0; }
+    const std::string &why_silent() const { return why_silent_; }
 
   private:
     struct tone_change {
@@ -38,6 +42,7 @@ class speaker {
     void place_clock(std::uint64_t now, int frames);
 
     std::uint32_t device_ = 0;
+    std::string why_silent_;
     int rate_ = 0;
     int channels_ = 1;
     int buffer_ms_ = 0;

@@ -31,16 +31,28 @@ double pixels_per_point(SDL_Window *window) {
     return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
 }
 
-// The usable area of the display the window is on, in physical pixels.
-display_area usable_area(SDL_Window *window) {
+// The usable area of the display the window is on, in points.
+SDL_Rect usable_bounds(SDL_Window *window) {
     SDL_Rect usable{};
     const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return SDL_Rect{};
+    }
+    return usable;
+}
+
+// What of that area the window's inside may take, in physical pixels: the
+// area less the window manager's frame, so that the whole window stays on
+// the screen.
+display_area room_inside_frame(SDL_Window *window, const window_frame &frame) {
+    const SDL_Rect usable = usable_bounds(window);
+    if (usable.w <= 0 || usable.h <= 0) {
         return display_area{};
     }
     const double ratio = pixels_per_point(window);
-    return display_area{static_cast<int>(usable.w * ratio), static_cast<int>(usable.h * ratio),
-                        ratio};
+    const int width = std::max(usable.w - frame.left - frame.right, 1);
+    const int height = std::max(usable.h - frame.top - frame.bottom, 1);
+    return display_area{static_cast<int>(width * ratio), static_cast<int>(height * ratio), ratio};
 }
 
 // A remembered place counts only while some display still shows its corner.
@@ -74,6 +86,9 @@ SDL_Rect picture_rect(int width, int height, bool fill) {
     return SDL_Rect{(width - w) / 2, (height - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
+// How long a window manager may take to say how large its frame is.
+constexpr int FRAME_WAIT_MS = 500;
+
 bool same_row(const framebuffer &a, const framebuffer &b, int y) {
     return std::memcmp(a.row(y), b.row(y), SCREEN_WIDTH) == 0;
 }
@@ -105,6 +120,9 @@ game_window::~game_window() {
 
 bool game_window::open(const choices &wanted) {
     end_quietly_when_window_destroyed();
+    // The window's class on X (WM_CLASS), which docks match against the menu
+    // entry's StartupWMClass, whatever the program file is called.
+    SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "skyhurlers", SDL_HINT_DEFAULT);
     int initialised = 0;
     {
         const quiet_stderr quiet;
@@ -127,6 +145,7 @@ bool game_window::open(const choices &wanted) {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     fill_ = wanted.scale.how == scale_choice::fill;
+    keep_whole_ = wanted.keep_whole;
     const bool placed = wanted.position && on_a_display(*wanted.position);
     // Hidden until it has its size: the display's pixels per point are known
     // only once a window stands on it.
@@ -137,20 +156,62 @@ bool game_window::open(const choices &wanted) {
     if (window_ == nullptr) {
         return false;
     }
-    const window_plan plan = plan_window(usable_area(window_), wanted.scale);
-    SDL_SetWindowMinimumSize(window_, plan.min_width, plan.min_height);
-    SDL_SetWindowSize(window_, plan.width, plan.height);
-    if (!placed) {
-        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
+    size_to(wanted.scale, window_frame{});
     show_muted(wanted.muted);
     SDL_ShowWindow(window_);
+    // A window manager places a new window's frame, not its inside, where it
+    // was asked to be, and says how large the frame is only once the window
+    // shows: the window is sized and placed again from it.
+    const window_frame frame = frame_of(window_, FRAME_WAIT_MS);
+    size_to(wanted.scale, frame);
+    if (placed) {
+        place_on_usable_area(*wanted.position, frame);
+    } else {
+        centre_in_usable_area(frame);
+    }
     if (wanted.fullscreen) {
         set_fullscreen(true);
     }
     return surface_ready();
+}
+
+void game_window::size_to(const scale_choice &scale, const window_frame &frame) {
+    const window_plan plan = plan_window(room_inside_frame(window_, frame), scale);
+    SDL_SetWindowMinimumSize(window_, plan.min_width, plan.min_height);
+    SDL_SetWindowSize(window_, plan.width, plan.height);
+}
+
+// The window's inside at `place`, moved as far as needed to bring its frame
+// whole onto the usable area (the window has grown since, or a panel moved).
+void game_window::place_on_usable_area(const window_position &place, const window_frame &frame) {
+    const SDL_Rect usable = usable_bounds(window_);
+    int x = place.x;
+    int y = place.y;
+    if (usable.w > 0 && usable.h > 0) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        x = std::max(std::min(x, usable.x + usable.w - width - frame.right), usable.x + frame.left);
+        y = std::max(std::min(y, usable.y + usable.h - height - frame.bottom),
+                     usable.y + frame.top);
+    }
+    SDL_SetWindowPosition(window_, x, y);
+}
+
+// The frame, with the window inside it, in the middle of the usable area.
+void game_window::centre_in_usable_area(const window_frame &frame) {
+    const SDL_Rect usable = usable_bounds(window_);
+    if (usable.w <= 0 || usable.h <= 0) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const int outer_width = width + frame.left + frame.right;
+    const int outer_height = height + frame.top + frame.bottom;
+    SDL_SetWindowPosition(window_,
+                          usable.x + std::max((usable.w - outer_width) / 2, 0) + frame.left,
+                          usable.y + std::max((usable.h - outer_height) / 2, 0) + frame.top);
 }
 
 // The window surface, got anew when the window's size changed; a new one is
@@ -160,9 +221,13 @@ bool game_window::surface_ready() {
     if (surface == nullptr) {
         return false;
     }
-    if (surface == surface_ && surface->w == surface_width_ && surface->h == surface_height_) {
+    const bool filling =
+        fill_ || (!keep_whole_ && covers_screen() && whole_multiple_wastes(surface->w, surface->h));
+    if (surface == surface_ && surface->w == surface_width_ && surface->h == surface_height_ &&
+        filling == filling_) {
         return true;
     }
+    filling_ = filling;
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
@@ -179,7 +244,7 @@ bool game_window::surface_ready() {
             lookup_[i] = 0xFF000000u | PALETTE_RGB[i];
         }
     }
-    const SDL_Rect where = picture_rect(surface->w, surface->h, fill_);
+    const SDL_Rect where = picture_rect(surface->w, surface->h, filling_);
     left_ = where.x;
     top_ = where.y;
     width_ = where.w;
@@ -243,8 +308,12 @@ void game_window::draw_rows(const framebuffer &picture, int first, int last) {
     }
 }
 
+bool game_window::covers_screen() const {
+    return fullscreen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
 bool game_window::sharp_filtered() const {
-    return fill_ && staging_ == nullptr &&
+    return filling_ && staging_ == nullptr &&
            (width_ % SCREEN_WIDTH != 0 || height_ % SCREEN_HEIGHT != 0);
 }
 
@@ -301,6 +370,11 @@ void game_window::present(const framebuffer &picture, int first_row, int last_ro
     if (!surface_ready()) {
         whole_ = true; // what was missed now is sent with the next picture
         return;
+    }
+    // Scaled down, a window row stands for several of the picture's, so a
+    // change in any of them is drawn by drawing everything anew.
+    if (height_ < SCREEN_HEIGHT || width_ < SCREEN_WIDTH) {
+        whole_ = true;
     }
     if (whole_) {
         first_row = 0;

@@ -6,6 +6,7 @@
 #include "choices.h"
 #include "platform/framebuffer.h"
 #include "sharp_scale.h"
+#include "window_manager.h"
 
 #include <array>
 #include <cstdint>
@@ -54,6 +55,10 @@ class game_window {
 
   private:
     bool open(const choices &wanted);
+    void size_to(const scale_choice &scale, const window_frame &frame);
+    void place_on_usable_area(const window_position &place, const window_frame &frame);
+    void centre_in_usable_area(const window_frame &frame);
+    bool covers_screen() const;
     void cover_display(bool cover);
     bool surface_ready();
     void draw_rows(const framebuffer &picture, int first, int last);
@@ -68,8 +73,10 @@ class game_window {
     SDL_Surface *staging_ = nullptr; // for a window surface that is not 32-bit
     int surface_width_ = 0;
     int surface_height_ = 0;
-    bool whole_ = true; // the next present sends the whole window
-    bool fill_ = false; // the picture fills the window at any size, not whole multiples
+    bool whole_ = true;       // the next present sends the whole window
+    bool fill_ = false;       // the picture fills the window at any size, not whole multiples
+    bool keep_whole_ = false; // never fill a fullscreen or maximised window
+    bool filling_ = false;    // fill_, or a window covering the screen that fills
     // Fullscreen made by the window itself when no window manager runs, and
     // its place and size as a window, to go back to.
     bool covering_display_ = false;

@@ -1,5 +1,6 @@
 // An X window manager says it runs by the _NET_SUPPORTING_WM_CHECK property
-// on the root window (the window-manager hints every current one follows).
+// on the root window (the window-manager hints every current one follows),
+// and the size of its frame by _NET_FRAME_EXTENTS, which SDL reads.
 #include "window_manager.h"
 
 #include <SDL.h>
@@ -33,6 +34,26 @@ bool window_manager_runs(SDL_Window *window) {
         XFree(value);
     }
     return runs;
+}
+
+window_frame frame_of(SDL_Window *window, int wait_ms) {
+    window_frame frame;
+    if (!window_manager_runs(window)) {
+        return frame;
+    }
+    const Uint64 give_up = SDL_GetTicks64() + static_cast<Uint64>(wait_ms);
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) == 0 &&
+            (frame.top | frame.left | frame.bottom | frame.right) != 0) {
+            return frame;
+        }
+        if (SDL_GetTicks64() >= give_up) {
+            return window_frame{};
+        }
+        SDL_Delay(5);
+    }
 }
 
 } // namespace pc::desktop

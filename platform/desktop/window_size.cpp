@@ -60,4 +60,10 @@ window_plan plan_window(const display_area &display, const scale_choice &scale) 
     return plan;
 }
 
+bool whole_multiple_wastes(int width, int height) {
+    const int whole = std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
+    const long unused = whole >= 1 ? height - whole * SCREEN_HEIGHT : 0;
+    return unused * 4 > height;
+}
+
 } // namespace pc::desktop

@@ -24,4 +24,9 @@ struct window_plan {
 
 window_plan plan_window(const display_area &display, const scale_choice &scale);
 
+// Whether a window of width x height pixels that covers the display (fullscreen
+// or maximised) would leave more than a quarter of its height unused at the
+// largest whole multiple that fits, and so fills instead.
+bool whole_multiple_wastes(int width, int height);
+
 } // namespace pc::desktop

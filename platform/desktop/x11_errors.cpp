@@ -12,7 +12,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace pc::desktop {
@@ -20,6 +22,8 @@ namespace pc::desktop {
 namespace {
 
 std::atomic<bool> window_gone{false};
+
+constexpr int TIDYING_MS = 400;
 
 int on_error(Display *, XErrorEvent *error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
@@ -49,6 +53,15 @@ void end_quietly_when_window_destroyed() {
 }
 
 void destroy_window(SDL_Window *window) {
+    if (window_gone) {
+        // SDL may wait for the X server to answer about a window that is no
+        // more; what is left to do after this is tidying, so it gets a
+        // bounded time and the program then ends with 0 as it would.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(TIDYING_MS));
+            _exit(0);
+        }).detach();
+    }
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     Display *display = nullptr;

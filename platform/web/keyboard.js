@@ -1,6 +1,7 @@
 // The keyboard: each key press that types something the game knows is queued
 // in order until the game reads it. Keys without a character code (arrows,
-// function keys, modifiers) and shortcuts with Ctrl, Alt or Meta never reach it.
+// function keys, modifiers) and shortcuts with Ctrl, Alt or Meta never reach it,
+// nor keys typed on a page control that has the focus.
 // The page's touch keys press keys by the same names, so both give one code.
 (function () {
   var queue = [];
@@ -37,6 +38,12 @@
   }
 
   window.addEventListener('keydown', function (event) {
+    // A key on a control of the page that has the focus (reached by TAB when
+    // the game is over) works that control.
+    var target = event.target;
+    if (target && target.closest && target.closest('button, input, a')) {
+      return;
+    }
     // These two must never leave the page or move the focus, whatever else is held.
     if (event.key === 'Backspace' || event.key === 'Tab') {
       event.preventDefault();

@@ -39,12 +39,14 @@ std::string settings_after(const std::vector<std::string> &arguments, std::strin
 TEST(DesktopOptions, EachOptionWinsOverTheRememberedSetting) {
     const std::string header = "# How Skyhurlers was last played; the game rewrites this file.\n";
     const std::vector<option_case> cases = {
-        {{}, "fullscreen=yes\nscale=2\nmuted=no\nvolume=50\n"},
-        {{"--window"}, "fullscreen=no\nscale=2\nmuted=no\nvolume=50\n"},
-        {{"--fullscreen", "--scale", "fill"}, "fullscreen=yes\nscale=fill\nmuted=no\nvolume=50\n"},
+        {{}, "fullscreen=yes\nscale=2\nwhole=no\nmuted=no\nvolume=50\n"},
+        {{"--window"}, "fullscreen=no\nscale=2\nwhole=no\nmuted=no\nvolume=50\n"},
+        {{"--fullscreen", "--scale", "fill"},
+         "fullscreen=yes\nscale=fill\nwhole=no\nmuted=no\nvolume=50\n"},
         {{"--scale", "8", "--mute", "--volume", "0"},
-         "fullscreen=yes\nscale=8\nmuted=yes\nvolume=0\n"},
-        {{"--volume", "100"}, "fullscreen=yes\nscale=2\nmuted=no\nvolume=100\n"},
+         "fullscreen=yes\nscale=8\nwhole=no\nmuted=yes\nvolume=0\n"},
+        {{"--volume", "100"}, "fullscreen=yes\nscale=2\nwhole=no\nmuted=no\nvolume=100\n"},
+        {{"--whole"}, "fullscreen=yes\nscale=2\nwhole=yes\nmuted=no\nvolume=50\n"},
     };
     for (const option_case &c : cases) {
         std::string error;

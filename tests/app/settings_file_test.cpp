@@ -45,15 +45,19 @@ TEST(SettingsFile, EachKindOfBadFileIsPassedOverWithOneLine) {
     };
     const std::vector<read_case> cases = {
         {"missing: the first run, no line", [](const fs::path &) {}, defaults, ""},
-        {"every key good", file("fullscreen=yes\nscale=3\nx=10\ny=-20\nmuted=yes\nvolume=40\n"),
+        {"every key good",
+         file("fullscreen=yes\nscale=3\nwhole=yes\nx=10\ny=-20\nmuted=yes\nvolume=40\n"),
          with([](choices &c) {
              c.fullscreen = true;
              c.scale = scale_choice{scale_choice::whole, 3};
              c.position = pc::desktop::window_position{10, -20};
+             c.keep_whole = true;
              c.muted = true;
              c.volume = 40;
          }),
          ""},
+        {"a byte order mark before the first line", file("\xEF\xBB\xBFmuted=yes\n"),
+         with([](choices &c) { c.muted = true; }), ""},
         {"spaces, comments and DOS line ends", file("# mine\r\n fill = x\r\nscale = fill \r\n"),
          with([](choices &c) {
              c.scale = scale_choice{scale_choice::fill, 0};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -60,7 +61,9 @@ std::string fnv1a64(const std::string &bytes) {
     return text;
 }
 
-TEST(TraceFixture, EveryRecordedRunGivesTheSameTrace) {
+// Replays every recorded run through `program` (a path, after it the options)
+// and compares each trace's hash with the recorded one.
+void expect_recorded_traces(const std::vector<std::string> &program) {
     const std::vector<recorded_run> runs = recorded_runs();
     ASSERT_GE(runs.size(), 50U);
     for (const recorded_run &run : runs) {
@@ -72,11 +75,29 @@ TEST(TraceFixture, EveryRecordedRunGivesTheSameTrace) {
             std::filesystem::copy_file(fixture_folder() / "rules" / (run.rules + ".txt"),
                                        place.path() / "rules.txt");
         }
-        const test_support::child_result result = test_support::run_headless_binary(
-            {"--time", run.clock, "--keys", run.keys, "--trace", "-"}, place.path());
+        std::vector<std::string> command(program);
+        command.insert(command.end(), {"--time", run.clock, "--keys", run.keys, "--trace", "-"});
+        const test_support::child_result result = test_support::run_program(command, place.path());
         EXPECT_EQ(result.status, 0) << run.name << ": " << result.err;
         EXPECT_EQ(fnv1a64(result.out), run.hash) << run.name;
     }
+}
+
+TEST(TraceFixture, EveryRecordedRunGivesTheSameTrace) { expect_recorded_traces({HEADLESS_BINARY}); }
+
+// skyhurlers-trace, the harness without its libraries, gives the same traces.
+// SKYHURLERS_TRACE_PROGRAM names another build of it (another compiler, or
+// another machine's code) and SKYHURLERS_TRACE_RUNNER what runs that build
+// (node for WebAssembly, an emulator for another processor): the determinism
+// check of tools/trace-gate.sh.
+TEST(TraceFixture, TheTraceProgramGivesTheSameTraces) {
+    std::vector<std::string> program;
+    if (const char *runner = std::getenv("SKYHURLERS_TRACE_RUNNER"); runner != nullptr) {
+        program.emplace_back(runner);
+    }
+    const char *other_build = std::getenv("SKYHURLERS_TRACE_PROGRAM");
+    program.emplace_back(other_build != nullptr ? other_build : TRACE_BINARY);
+    expect_recorded_traces(program);
 }
 
 } // namespace

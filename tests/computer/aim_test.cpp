@@ -1,6 +1,5 @@
-// The aim: the hard search's shots hit in the game's own flight, a shot can be
-// laid a chosen distance short or long, and a field where nothing can hit
-// still gets a harmless answer the editors accept.
+// The aim: the hard search's shots hit in the game's own flight, and a field
+// where nothing can hit still gets a harmless answer the editors accept.
 #include "computer/aim.h"
 
 #include "fields.h"
@@ -21,25 +20,15 @@ TEST(BestShot, HitsInTheGamesOwnFlight) {
         const gameview view = computer_test::seeded_view(seed, 5 + static_cast<int>(seed % 16),
                                                          static_cast<int>(seed % 21), wind);
         const int shooter = static_cast<int>(seed % 2);
-        const computer::aim found = computer::best_shot(computer::range_of(view, shooter));
+        const computer::shot found = computer::best_shot(computer::field_for(view, shooter));
         const std::string where = "field " + std::to_string(seed);
-        ASSERT_EQ(found.result.result, computer::outcome::hit) << where;
+        ASSERT_EQ(found.end.result, computer::outcome::hit) << where;
         EXPECT_GE(found.speed, 0) << where;
         EXPECT_LE(found.speed, computer::HIGHEST_SPEED) << where;
         const computer_test::flown game =
             computer_test::game_flight(view, shooter, found.speed, found.angle);
         EXPECT_TRUE(game.hit_target)
             << where << ": speed " << found.speed << " angle " << found.angle;
-    }
-}
-
-TEST(ShotLandingAt, LandsNearTheAskedDistance) {
-    const gameview view = computer_test::seeded_view(9, 10, 10, 0);
-    const computer::range field = computer::range_of(view, 0);
-    for (const int asked : {-120, -40, -10, 0, 15, 60}) {
-        const computer::aim shot = computer::shot_landing_at(field, 45, asked);
-        EXPECT_LE(std::abs(shot.result.miss - asked), 12) << "asked " << asked;
-        EXPECT_EQ(shot.angle, 45);
     }
 }
 
@@ -54,9 +43,9 @@ gameview field_without_a_hit(float drag) {
 
 TEST(BestShot, WhereNothingHitsAnswersWithoutAnOwnGoal) {
     for (const float drag : {0.005f, 0.02f}) {
-        const computer::aim found =
-            computer::best_shot(computer::range_of(field_without_a_hit(drag), 0));
-        EXPECT_EQ(found.result.result, computer::outcome::miss) << "drag " << drag;
+        const computer::shot found =
+            computer::best_shot(computer::field_for(field_without_a_hit(drag), 0));
+        EXPECT_EQ(found.end.result, computer::outcome::miss) << "drag " << drag;
         EXPECT_GE(found.speed, 0);
         EXPECT_LE(found.speed, computer::HIGHEST_SPEED);
         EXPECT_GE(found.angle, 0);
@@ -66,9 +55,9 @@ TEST(BestShot, WhereNothingHitsAnswersWithoutAnOwnGoal) {
 
 TEST(BestShot, ASmallBudgetStillGivesAnAnswer) {
     const gameview view = computer_test::seeded_view(3, 0, 20, 0);
-    const computer::aim found = computer::best_shot(computer::range_of(view, 1), 1);
+    const computer::shot found = computer::best_shot(computer::field_for(view, 1), 1);
     EXPECT_LE(found.speed, computer::HIGHEST_SPEED);
-    EXPECT_NE(found.result.result, computer::outcome::own_goal);
+    EXPECT_NE(found.end.result, computer::outcome::own_goal);
 }
 
 } // namespace

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     UnusableFiles, HarnessErrors,
     testing::Values(error_case{{"--keys-file", "missing.bin"}, "missing.bin"},
                     error_case{{"--keys-file", "."}, "key file"},
+                    error_case{{"--keys-file", "/dev/zero"}, "larger than"},
+                    error_case{{"--replay", "/dev/zero"}, "larger than"},
                     error_case{{"--trace", "no/such/dir/t.txt"}, "no/such/dir/t.txt"},
                     error_case{{"--screenshot", "no/such/dir/t.png"}, "no/such/dir/t.png"},
                     error_case{{"--snap", "file.txt"}, "file.txt"},

@@ -19,6 +19,7 @@ installed_files=(
     share/man/man6/skyhurlers-server.6
     share/skyhurlers/rules.txt
     share/skyhurlers/installed-files
+    share/doc/skyhurlers/copyright
 )
 icon_sizes=(16 32 48 64 128 192 256 512)
 for size in "${icon_sizes[@]}"; do

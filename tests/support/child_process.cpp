@@ -45,13 +45,12 @@ std::vector<char *> child_environment(std::vector<std::string> &settings) {
 
 } // namespace
 
-child_result run_headless_binary(const std::vector<std::string> &arguments,
-                                 const std::filesystem::path &directory,
-                                 const std::vector<std::string> &environment) {
+child_result run_program(const std::vector<std::string> &command,
+                         const std::filesystem::path &directory,
+                         const std::vector<std::string> &environment) {
     const std::filesystem::path out_path = directory / ".stdout";
     const std::filesystem::path err_path = directory / ".stderr";
-    std::vector<std::string> words{HEADLESS_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words(command);
     std::vector<char *> argv;
     for (std::string &word : words) {
         argv.push_back(word.data());
@@ -86,6 +85,14 @@ child_result run_headless_binary(const std::vector<std::string> &arguments,
     std::filesystem::remove(out_path);
     std::filesystem::remove(err_path);
     return result;
+}
+
+child_result run_headless_binary(const std::vector<std::string> &arguments,
+                                 const std::filesystem::path &directory,
+                                 const std::vector<std::string> &environment) {
+    std::vector<std::string> command{HEADLESS_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_program(command, directory, environment);
 }
 
 } // namespace test_support

@@ -1,5 +1,5 @@
-// Running skyhurlers-headless from a test as a child process: how it ended,
-// both of its outputs and the most memory it held.
+// Running skyhurlers-headless (or another program) from a test as a child
+// process: how it ended, both of its outputs and the most memory it held.
 #pragma once
 
 #include <filesystem>
@@ -15,8 +15,14 @@ struct child_result {
     long peak_resident_kb = 0; // ru_maxrss of the child
 };
 
-// Runs the binary with `arguments` in `directory`, without a shell. Each
-// NAME=VALUE of `environment` is set for the child, replacing what it inherits.
+// Runs `command` (a program's path, then its arguments) in `directory`, without
+// a shell. Each NAME=VALUE of `environment` is set for the child, replacing
+// what it inherits.
+child_result run_program(const std::vector<std::string> &command,
+                         const std::filesystem::path &directory,
+                         const std::vector<std::string> &environment = {});
+
+// run_program with the harness binary of this build.
 child_result run_headless_binary(const std::vector<std::string> &arguments,
                                  const std::filesystem::path &directory,
                                  const std::vector<std::string> &environment = {});

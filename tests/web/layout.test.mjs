@@ -22,20 +22,33 @@ servePageForTests((served, launched) => {
 });
 
 // name, CSS viewport, device pixels per CSS pixel, touch, the scale expected
-// in device pixels per game pixel (null: as large as fits, not whole).
+// in device pixels per game pixel (null: as large as fits, not whole), and
+// whether every key and button is a finger's size (44 CSS pixels) both ways.
 const SCREENS = [
-  ['small phone', 360, 640, 2, true, 1],
-  ['small phone on its side', 640, 360, 2, true, 1],
-  ['smallest phone on its side', 568, 320, 2, true, null],
-  ['phone', 390, 844, 3, true, null],
-  ['phone on its side', 844, 390, 3, true, null],
-  ['tablet', 1024, 768, 1, true, 1],
-  ['tablet upright', 768, 1024, 1, true, 1],
-  ['desktop at 125 %', 1536, 960, 1.25, false, 2],
-  ['desktop at 150 %', 1280, 1000, 1.5, false, 2],
-  ['4K', 3840, 2160, 1, false, 4],
-  ['4K at 200 %', 1920, 1080, 2, false, 4],
+  ['small phone', 360, 640, 2, true, 1, false],
+  ['small phone on its side', 640, 360, 2, true, null, true],
+  ['smallest phone on its side', 568, 320, 2, true, null, false],
+  ['phone', 390, 844, 3, true, null, false],
+  ['phone on its side', 844, 390, 3, true, null, true],
+  ['tablet', 1024, 768, 1, true, 1, true],
+  ['tablet upright', 768, 1024, 1, true, 1, true],
+  ['desktop at 125 %', 1536, 960, 1.25, false, 2, true],
+  ['desktop at 150 %', 1280, 1000, 1.5, false, 2, true],
+  ['4K', 3840, 2160, 1, false, 4, true],
+  ['4K at 200 %', 1920, 1080, 2, false, 4, true],
 ];
+const FINGER = 44;
+
+// Every shown button: its size, and whether its text spills out of it.
+function buttonSizes(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('button'))
+    .filter((button) => button.offsetParent !== null)
+    .map((button) => {
+      const box = button.getBoundingClientRect();
+      return { name: button.getAttribute('aria-label') ?? button.textContent, width: box.width, height: box.height,
+        spills: button.scrollWidth > button.clientWidth || button.scrollHeight > button.clientHeight };
+    }));
+}
 
 function nextFrame(page) {
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
@@ -82,7 +95,7 @@ function assertEvenPixels(png, picture, ratio, scale, canvasText, what) {
   assert.equal(wrong, 0, `${what}: ${wrong} screen pixels off their game pixel, first ${JSON.stringify(firstWrong)}`);
 }
 
-for (const [name, width, height, ratio, touch, wholeScale] of SCREENS) {
+for (const [name, width, height, ratio, touch, wholeScale, fingerSized] of SCREENS) {
   test(`the page fits a ${name} (${width} x ${height} at ${ratio}x)`, async (t) => {
     const missing = [];
     const { page } = await openGame(t, browser, server.url, {
@@ -109,12 +122,21 @@ for (const [name, width, height, ratio, touch, wholeScale] of SCREENS) {
     assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, 'the picture at 4:3');
     assert.ok(layout.scrollWidth <= width && layout.scrollHeight <= height, 'no scrolling');
     const deviceWidth = picture.width * ratio;
-    if (wholeScale === null) {
+    if (wholeScale === null && touch && width > height) {
+      // On its side the keys go beneath or beside the picture, a finger's size where they can.
+      assert.ok(picture.height >= 100, `the picture as large as the keys leave: ${picture.width} x ${picture.height}`);
+    } else if (wholeScale === null) {
       const filled = Math.max(picture.width / (width - 16), picture.height / (height - 16));
       assert.ok(filled > 0.6, `the picture fills the space it has: ${picture.width} x ${picture.height}`);
     } else {
       assert.ok(Math.abs(deviceWidth - 640 * wholeScale) < 0.05, `${wholeScale} device pixels a game pixel, not ${deviceWidth / 640}`);
       assertEvenPixels(decodePng(await page.screenshot()), picture, ratio, wholeScale, await readCanvas(page), name);
+    }
+    const buttons = await buttonSizes(page);
+    assert.deepEqual(buttons.filter((button) => button.spills), [], 'every label inside its button');
+    if (fingerSized) {
+      const small = buttons.filter((button) => button.width < FINGER - 0.01 || button.height < FINGER - 0.01);
+      assert.deepEqual(small, [], `every button at least ${FINGER} x ${FINGER}`);
     }
     t.diagnostic(`picture ${picture.width.toFixed(1)} x ${picture.height.toFixed(1)} CSS pixels, ${(deviceWidth / 640).toFixed(2)} device pixels a game pixel`);
     assert.deepEqual(missing, [], 'every file the page asked for was there');
@@ -134,3 +156,24 @@ test('the picture keeps its place when the status line and the end controls appe
   assert.equal(await page.locator('#play-again').isVisible(), true);
   assert.deepEqual((await boxes(page)).picture, before);
 });
+
+// The layout shift of a load as Lighthouse counts it: the sum of the shifts
+// the browser reports up to the title screen, none of them after input.
+for (const [name, viewport, touch] of [['phone', { width: 360, height: 640 }, true],
+  ['desktop window', { width: 1280, height: 800 }, false]]) {
+  test(`nothing moves while the page loads on a ${name}`, async (t) => {
+    const { page } = await openGame(t, browser, server.url, { viewport, hasTouch: touch, isMobile: touch });
+    await page.reload();
+    await page.waitForFunction(() => window.skyhurlersStats?.keyWaits >= 1);
+    await nextFrame(page);
+    const shift = await page.evaluate(() => new Promise((done) => {
+      let total = 0;
+      new PerformanceObserver((list) => {
+        list.getEntries().forEach((entry) => (total += entry.hadRecentInput ? 0 : entry.value));
+      }).observe({ type: 'layout-shift', buffered: true });
+      setTimeout(() => done(total), 100);
+    }));
+    t.diagnostic(`layout shift ${shift.toFixed(4)}`);
+    assert.ok(shift <= 0.05, `the layout shift of the load is ${shift}`);
+  });
+}

@@ -1,12 +1,15 @@
 // The page offline: once opened it loads and plays with no network at all,
 // and a new build replaces the old one's cache whole, while files that do
 // not belong to the build they are listed in are never kept; a game in
-// progress is never reloaded for a new build unless the player asks; and
-// Chromium finds it installable.
+// progress is never reloaded for a new build unless the player asks; a host
+// that takes connections and never answers delays nothing and a room link
+// there says so in words; a plain host logs no error; and Chromium finds it
+// installable.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { appendFileSync, copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -174,13 +177,70 @@ test('the page can be installed: its manifest, icons and worker as Chromium read
   const session = await context.newCDPSession(page);
   const manifest = await session.send('Page.getAppManifest');
   assert.deepEqual(manifest.errors, []);
-  const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
+  const read = JSON.parse(manifest.data);
+  const icons = read.icons.map((icon) => icon.sizes);
   assert.ok(icons.includes('192x192') && icons.includes('512x512'), `icons ${icons}`);
+  assert.ok(read.icons.some((icon) => icon.purpose === 'maskable'), 'an icon any mask may cut');
+  assert.equal(read.id, './');
+  assert.ok(read.screenshots.length > 0, 'pictures for the install prompt');
   // A test's browser context is a private window, where nothing is installed.
   const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors.filter((error) => error.errorId !== 'in-incognito'), []);
-  for (const icon of ['favicon.ico', 'skyhurlers-192.png', 'skyhurlers-512.png']) {
+  for (const icon of ['favicon.ico', 'skyhurlers-192.png', 'skyhurlers-512.png', ...read.icons.map((icon) => icon.src),
+    ...read.screenshots.map((picture) => picture.src)]) {
     const status = await page.evaluate(async (url) => (await fetch(url)).status, icon);
     assert.equal(status, 200, icon);
   }
+});
+
+// A host on the page's own port that takes every connection and never answers
+// (a captive portal, a sleeping laptop); closed after the test.
+async function silentHost(t, url) {
+  const held = [];
+  const host = createServer((socket) => held.push(socket));
+  await new Promise((done) => host.listen(Number(new URL(url).port), '127.0.0.1', done));
+  t.after(() => {
+    held.forEach((socket) => socket.destroy());
+    return new Promise((done) => host.close(done));
+  });
+}
+
+test('with a host that never answers, the offline copy starts at once and a room link says it is out of reach', async (t) => {
+  const server = await serve(distFolder);
+  const { page } = await openGame(t, browser, server.url);
+  await waitForOfflineCopy(page);
+  await server.close();
+  await silentHost(t, server.url);
+
+  const started = Date.now();
+  await page.reload();
+  await waitForKeyWait(page, 1);
+  t.diagnostic(`silent host: title screen ${Date.now() - started} ms after the reload`);
+  await page.keyboard.press('x');
+  await waitForKeyWait(page, 2);
+
+  const asked = Date.now();
+  await page.goto(`${server.url}#join=ABCDEFGHJKMN`);
+  await page.reload();
+  await page.waitForFunction(() => /cannot be reached/.test(document.getElementById('room').textContent), null,
+    { timeout: 20000 });
+  t.diagnostic(`silent host: a room link said so ${Date.now() - asked} ms after it was opened`);
+  assert.equal(await page.evaluate(() => window.skyhurlersStats?.keyWaits ?? 0), 0, 'no game started for the room');
+});
+
+test('a host without rooms: the page starts with no error logged and no socket tried', async (t) => {
+  const server = await serve(distFolder);
+  t.after(() => server.close());
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const logged = [];
+  page.on('console', (message) => ['error', 'warning'].includes(message.type()) && logged.push(message.text()));
+  page.on('websocket', (socket) => logged.push(`a socket to ${socket.url()}`));
+  await page.goto(server.url);
+  await waitForKeyWait(page, 1);
+  await waitForOfflineCopy(page);
+  await page.reload();
+  await waitForKeyWait(page, 1);
+  assert.deepEqual(logged, []);
 });

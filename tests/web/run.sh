@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page and (unless given) the native harness and the room server
-# beside it, then runs the browser tests in headless Chromium: the keyboard,
-# touch, layout, offline and network ones.
+# beside it, then runs the browser tests: the keyboard, touch, layout, offline
+# and network ones in headless Chromium, and a whole match, offline play and a
+# match by taps in Firefox ESR and WebKitGTK (under Xvfb when there is no display).
 # Usage: tests/web/run.sh [path/to/skyhurlers-headless]
 set -euo pipefail
 
@@ -17,16 +18,13 @@ if [ -z "$harness" ] || [ ! -x "$harness" ]; then
     harness=build/web-native/app/skyhurlers-headless
 fi
 
-if ! command -v chromium >/dev/null; then
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium
-fi
+tools/install-deps.sh test
 
 tools/build-web.sh build/web-dist
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
 SKYHURLERS_HEADLESS=$(realpath "$harness") SKYHURLERS_WEB_DIST=$(realpath build/web-dist) \
     SKYHURLERS_SERVER=$(dirname "$(realpath "$harness")")/skyhurlers-server \
-    node --test tests/web/*.test.mjs
+    "${display[@]}" node --test tests/web/*.test.mjs

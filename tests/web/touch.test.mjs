@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { resolve } from 'node:path';
 import { Harness } from './harness.mjs';
+import { PICTURE, keysOf, matchTaps, tapsPerKey } from './taps.mjs';
 import {
   assertSameScreen,
   heardFiringTone,
@@ -26,40 +27,6 @@ servePageForTests((served, launched) => {
   server = served;
   browser = launched;
 });
-
-// One tap: a touch key by its name, or the picture ('picture', which is ENTER).
-const PICTURE = 'picture';
-
-// The taps of a whole one-fall match and the keys they give: the picture for
-// the title and the waits for any key, Shift for capitals, a slip erased.
-function matchTaps(pagerEnters) {
-  const taps = [PICTURE, 'y'];
-  for (let i = 0; i < pagerEnters; i++) {
-    taps.push(i % 2 === 0 ? 'Enter' : PICTURE);
-  }
-  taps.push('Shift', 'a', 'd', 'a', 'Enter', 'Shift', 'b', 'o', 'b', 'x', 'Backspace', 'Enter');
-  taps.push(' ', '9', '9', 'Enter', '0', 'Enter', '0', 'Enter', '1', 'Enter', PICTURE);
-  taps.push('0', 'Enter', '0', 'Enter', PICTURE, ' ', 'n');
-  return taps;
-}
-
-function keysOf(taps) {
-  let shifted = false;
-  let keys = '';
-  for (const tap of taps) {
-    if (tap === 'Shift') {
-      shifted = !shifted;
-    } else if (tap === PICTURE || tap === 'Enter') {
-      keys += '\r';
-    } else if (tap === 'Backspace') {
-      keys += '\b';
-    } else {
-      keys += shifted ? tap.toUpperCase() : tap;
-      shifted = false;
-    }
-  }
-  return keys;
-}
 
 async function tap(page, name) {
   const selector = name === PICTURE ? '#screen' : `#touch-keys button[data-key="${name}"]`;
@@ -130,15 +97,7 @@ for (const device of DEVICES) {
     const expected = harness.snaps(keys, clock);
     await assertFits(page, `${device.name} upright`);
 
-    // Each key comes from one tap, or from Shift and a letter.
-    const tapsFor = [];
-    for (let i = 0, key = 0; i < taps.length; i++) {
-      tapsFor[key] = tapsFor[key] ?? [];
-      tapsFor[key].push(taps[i]);
-      if (taps[i] !== 'Shift') {
-        key++;
-      }
-    }
+    const tapsFor = tapsPerKey(taps);
     const turnAt = Math.floor(keys.length / 2);
     const firing = keys.lastIndexOf('\r', keys.length - 4);
     const turned = { width: device.viewport.height, height: device.viewport.width };

@@ -58,6 +58,18 @@ test('a whole match in the browser shows what the harness draws, screen for scre
 
   await page.waitForFunction(() => window.skyhurlersStats.over, null, { timeout: 10000 });
   assert.match(await page.textContent('#status'), /game is over/);
+
+  // From the keyboard alone: the end hands over "Play again", TAB goes on to
+  // the other controls and back, ENTER starts the next game.
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.textContent);
+  assert.equal(await focused(), 'play-again');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await focused(), 'play-again', 'TAB moves on to the next control');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(), 'play-again');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.skyhurlersStats.games === 2 && !window.skyhurlersStats.over);
+  assert.equal(await focused(), 'screen', 'the next game has the keys');
 });
 
 test('BACKSPACE erases in a name without leaving the page, TAB keeps the focus', async (t) => {

@@ -6,7 +6,6 @@
 # Usage: fullscreen_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
 source "$(dirname "$0")/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
-wm_pid=
 
 mkdir "$work/headless"
 (cd "$work/headless" && "$harness" --time 1 --keys 'x' --snap "$work/snaps")
@@ -27,24 +26,6 @@ expect_screen_shows() {
     fail "$capture differs from $expected in $differing pixels"
 }
 
-start_window_manager() {
-    command -v openbox >/dev/null || fail "openbox is not installed"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 500); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.01
-    done
-    fail "openbox did not start: $(cat "$work/openbox.log")"
-}
-
-stop_window_manager() {
-    [ -n "$wm_pid" ] || return 0
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-    wm_pid=
-}
-trap 'stop_window_manager; cleanup' EXIT
 
 for manager in none openbox; do
     start_display
@@ -79,10 +60,7 @@ for manager in none openbox; do
     [ "$(python3 "$here/cursor.py")" = shown ] || fail "$manager: the moved pointer stays hidden"
     wait_for_end "$(close_window)" 10
     [ "$end_status" = 0 ] || fail "$manager: status $end_status: $(cat "$work/run/stderr")"
-    stop_window_manager
-    kill "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+    stop_display
     echo "ok: window manager $manager: fullscreen whole and centred, the window back as it was"
 done
 # --scale fill: the largest 4:3 picture, 800 x 600 here, through the sharp

@@ -9,6 +9,7 @@ rules_file=$(realpath "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 game_pid=
 keep_work=
 
@@ -24,6 +25,7 @@ cleanup() {
     if [ -n "$game_pid" ] && game_running; then
         kill -KILL "$game_pid" 2>/dev/null || true
     fi
+    stop_window_manager
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -32,11 +34,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An 800 x 600 screen of its own, on the first free display number.
+# A screen of its own (800 x 600 unless $1 says WIDTHxHEIGHT), on the first
+# free display number.
 start_display() {
     command -v Xvfb >/dev/null || fail "Xvfb is not installed"
     exec 9>"$work/display"
-    Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 9 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 9>&-
     local tries=0
@@ -46,6 +49,31 @@ start_display() {
         sleep 0.01
     done
     export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# The window manager the tests use, on the display started last.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "openbox is not installed"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 500); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.01
+    done
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+stop_window_manager() {
+    [ -n "$wm_pid" ] || return 0
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=
+}
+stop_display() {
+    stop_window_manager
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
 }
 
 # In a sanitizer build the leak check at exit stays on; only what the system's

@@ -50,6 +50,13 @@ xdotool key F10
 title=$(picture_number 1)
 cmp "$title" "$work/snaps/0001.png" || fail "F10 saved $title, not the harness's title screen"
 title_says "picture saved in $home/Pics/skyhurlers-"
+# The note goes after its four seconds while the game just waits for a key.
+for _ in $(seq 400); do
+    [ "$(xdotool getwindowname "$(window_id)")" = Skyhurlers ] && break
+    sleep 0.02
+done
+[ "$(xdotool getwindowname "$(window_id)")" = Skyhurlers ] ||
+    fail "the note stays in the title: '$(xdotool getwindowname "$(window_id)")'"
 type_keys "$keys_to_end_screen"
 harness_in_scratch --time 1 --keys "$keys_to_end_screen" --trace "$work/typed.trace"
 wait_for_record key_wait "$(($(grep -c '^getch' "$work/typed.trace") + 1))" 60

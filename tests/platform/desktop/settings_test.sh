@@ -20,7 +20,8 @@ geometry() { xdotool getwindowgeometry --shell "$(window_id)" | grep -E '^(WIDTH
 title() { xdotool getwindowname "$(window_id)"; }
 
 # A bad option: one line, status 2, no window.
-for arguments in "--scale 0" "--volume 101" "--fullscreen --window" "--bogus"; do
+for arguments in "--scale 0" "--volume 101" "--fullscreen --window" "--bogus" "--host --web $work/missing" \
+    "--record $work/missing/m.skym"; do
     # shellcheck disable=SC2086
     status=0
     "$game_binary" $arguments >"$work/out" 2>"$work/err" || status=$?
@@ -59,14 +60,15 @@ wait_for_record key_wait 1
 wait_for_end "$(close_window)" 10
 echo "ok: the next game opens fullscreen and muted"
 
-game_binary_options=(--window)
+game_binary_options=(--window --volume 30)
 start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 [ "$(geometry)" = "WIDTH=640 HEIGHT=480 " ] || fail "--window opened $(geometry)"
+grep -qx fullscreen=no "$settings" && grep -qx volume=30 "$settings" && grep -qx muted=yes "$settings" ||
+    fail "the options were not remembered at the start: $(cat "$settings")"
 wait_for_end "$(close_window)" 10
-grep -qx fullscreen=yes "$settings" || fail "an option alone rewrote the settings"
 game_binary_options=()
-echo "ok: --window wins over the file, which stays as it was"
+echo "ok: --window and --volume win over the file and are remembered at once"
 
 # The window's place, moved by the player, is remembered by the end of the game.
 printf 'fullscreen=no\n' >"$settings"

@@ -69,3 +69,23 @@ TEST(WindowSize, ChosenFromTheDisplaysUsableArea) {
 }
 
 } // namespace
+
+TEST(WindowSize, AScreenFillingWindowFillsWhenAWholeMultipleWastesAQuarter) {
+    struct fill_case {
+        int width, height;
+        bool fills;
+    };
+    const std::vector<fill_case> cases = {
+        {800, 600, false},   // once, 120 of 600 rows unused
+        {1366, 768, true},   // once, 288 of 768
+        {1920, 1080, false}, // twice, 120 of 1080
+        {1280, 1024, false}, // twice, 64 of 1024
+        {1024, 768, true},   // once, 288 of 768
+        {2560, 1440, false}, // three times, 0 unused
+        {320, 240, false},   // scaled down: always fills its window anyway
+    };
+    for (const fill_case &c : cases) {
+        EXPECT_EQ(pc::desktop::whole_multiple_wastes(c.width, c.height), c.fills)
+            << c.width << " x " << c.height;
+    }
+}

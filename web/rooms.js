@@ -1,0 +1,59 @@
+// Whether the host of this page makes rooms, learnt without a failing request:
+// skyhurlers-server marks every file it serves with a header, read here by a
+// HEAD of the page's own address (no socket is tried on a plain host, so it
+// logs no error). A page the offline copy started never waits for the answer:
+// it goes by what an earlier visit learnt and asks again in the background.
+(function () {
+  var HEADER = 'Skyhurlers-Rooms';
+  var KEPT = 'skyhurlers-rooms';
+  var ASK_MS = 4000;
+
+  function kept() {
+    try {
+      return window.localStorage.getItem(KEPT);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function keep(rooms) {
+    try {
+      window.localStorage.setItem(KEPT, rooms ? 'yes' : 'no');
+    } catch (error) {
+      // A page without storage asks again next time.
+    }
+  }
+
+  // Resolves to true or false, or null when the host did not answer in time.
+  function ask() {
+    if (!window.fetch || !window.AbortController) {
+      return Promise.resolve(null);
+    }
+    var controller = new AbortController();
+    var timer = setTimeout(function () {
+      controller.abort();
+    }, ASK_MS);
+    return fetch(location.pathname, { method: 'HEAD', cache: 'no-store', signal: controller.signal })
+      .then(function (response) {
+        var rooms = response.headers.get(HEADER) === '1';
+        keep(rooms);
+        return rooms;
+      }, function () {
+        return null;
+      }).finally(function () {
+        clearTimeout(timer);
+      });
+  }
+
+  // Resolves to whether to try for a room.
+  window.skyhurlersRoomsServed = function () {
+    var answer = ask();
+    var controlled = navigator.serviceWorker && navigator.serviceWorker.controller;
+    if (controlled && kept() !== null) {
+      return Promise.resolve(kept() === 'yes');
+    }
+    return answer.then(function (rooms) {
+      return rooms === true;
+    });
+  };
+})();
