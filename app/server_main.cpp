@@ -108,8 +108,8 @@ int main(int argc, char **argv) {
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
     try {
-        net::server rooms(settings);
-        const std::string port = std::to_string(rooms.port());
+        net::server server(settings);
+        const std::string port = std::to_string(server.port());
         const bool everywhere = settings.bind == "0.0.0.0" || settings.bind == "::";
         std::printf("skyhurlers-server: listening on %s port %s\n", settings.bind.c_str(),
                     port.c_str());
@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
                                                : "no page served (--web DIR serves one)");
         std::fflush(stdout);
         std::atomic<bool> running{true};
-        std::thread watcher([&rooms, &stopping, &running] {
+        std::thread watcher([&server, &stopping, &running] {
             int signal_number = 0;
             sigwait(&stopping, &signal_number);
             if (!running) {
@@ -133,11 +133,11 @@ int main(int argc, char **argv) {
             }
             std::fprintf(stderr, "skyhurlers-server: draining: every room is told the server "
                                  "is restarting\n");
-            rooms.drain();
+            server.drain();
             sigwait(&stopping, &signal_number);
-            rooms.stop();
+            server.stop();
         });
-        rooms.run();
+        server.run();
         running = false;
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();

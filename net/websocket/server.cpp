@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -41,6 +42,8 @@ constexpr std::size_t LINGER_CAP = 65536;
 constexpr auto FIRST_ACCEPT_PAUSE = std::chrono::milliseconds(50);
 constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
 constexpr auto DRAIN_TIME = std::chrono::seconds(3);
+// What the caps count the clients in this process (the host's) as.
+constexpr const char *LOCAL_ADDRESS = "this process";
 // On every file: tells the page, by a HEAD of its own address, that this host makes rooms.
 constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
 
@@ -191,8 +194,8 @@ struct server::impl final : outbox {
                 if (!error) {
                     self->id_ = self->owner_.next_id++;
                     self->owner_.sockets[self->id_] = self->weak_from_this();
-                    self->owner_.rooms.connected(self->id_, self->owner_.now_ms(),
-                                                 self->seat_->address);
+                    self->owner_.key_sequencer.connected(self->id_, self->owner_.now_ms(),
+                                                         self->seat_->address);
                     self->read();
                 }
             });
@@ -232,12 +235,12 @@ struct server::impl final : outbox {
                     }
                     const auto data = self->buffer_.cdata();
                     if (!self->ws_.got_binary()) {
-                        self->owner_.rooms.refuse(self->id_, fault::malformed,
-                                                  "the server takes binary frames only");
+                        self->owner_.key_sequencer.refuse(self->id_, fault::malformed,
+                                                          "the server takes binary frames only");
                     } else {
-                        self->owner_.rooms.received(self->id_,
-                                                    static_cast<const std::uint8_t *>(data.data()),
-                                                    data.size(), self->owner_.now_ms());
+                        self->owner_.key_sequencer.received(
+                            self->id_, static_cast<const std::uint8_t *>(data.data()), data.size(),
+                            self->owner_.now_ms());
                     }
                     self->buffer_.consume(data.size());
                     self->read();
@@ -289,7 +292,7 @@ struct server::impl final : outbox {
             }
             finished_ = true;
             owner_.sockets.erase(id_);
-            owner_.rooms.disconnected(id_);
+            owner_.key_sequencer.disconnected(id_);
         }
 
         impl &owner_;
@@ -306,9 +309,9 @@ struct server::impl final : outbox {
     };
 
     explicit impl(const server_settings &given)
-        : settings(given), acceptor(io), ticker(io), pause(io), rooms(*this, given.limits, [] {
-              return static_cast<std::uint32_t>(std::time(nullptr));
-          }) {
+        : settings(given), acceptor(io), ticker(io), pause(io),
+          key_sequencer(*this, given.limits,
+                        [] { return static_cast<std::uint32_t>(std::time(nullptr)); }) {
         raise_open_file_limit(settings.connections);
         beast::error_code error;
         const asio::ip::address address = asio::ip::make_address(settings.bind, error);
@@ -363,6 +366,8 @@ struct server::impl final : outbox {
     void send(client_id client, bytes message) override {
         if (auto session = find(client)) {
             session->send(std::move(message));
+        } else if (const auto local = locals.find(client); local != locals.end()) {
+            local->second.deliver(std::move(message));
         }
     }
     void close(client_id client) override {
@@ -370,6 +375,15 @@ struct server::impl final : outbox {
             session->close();
         }
         sockets.erase(client);
+        // A local client is told later, on the loop, as a socket's end comes
+        // later: the sequencer may be closing it from inside its own call.
+        if (const auto local = locals.find(client); local != locals.end()) {
+            asio::post(io, [this, client, ended = std::move(local->second.ended)] {
+                key_sequencer.disconnected(client);
+                ended();
+            });
+            locals.erase(local);
+        }
     }
     void note(const std::string &line) override {
         std::fprintf(stderr, "room server: %s\n", line.c_str());
@@ -461,7 +475,7 @@ struct server::impl final : outbox {
             if (error) {
                 return;
             }
-            rooms.expire(now_ms());
+            key_sequencer.expire(now_ms());
             if (draining && ((sockets.empty() && open == 0) ||
                              std::chrono::steady_clock::now() >= drain_deadline)) {
                 io.stop();
@@ -479,10 +493,10 @@ struct server::impl final : outbox {
         drain_deadline = std::chrono::steady_clock::now() + DRAIN_TIME;
         beast::error_code ignored;
         acceptor.close(ignored);
-        rooms.close_all("the server is restarting: this network game ends");
+        key_sequencer.close_all("the server is restarting: this network game ends");
     }
 
-    std::string metrics_text() const { return counters.text(open, sockets.size(), rooms); }
+    std::string metrics_text() const { return counters.text(open, sockets.size(), key_sequencer); }
 
     server_settings settings;
     unsigned short port = 0;
@@ -501,9 +515,10 @@ struct server::impl final : outbox {
     bool draining = false;
     std::chrono::steady_clock::time_point drain_deadline;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    client_id next_id = 1;
+    std::atomic<client_id> next_id{1};
     std::map<client_id, std::weak_ptr<ws_session>> sockets;
-    sequencer rooms; // last: it is made after, and gone before, what it sends through
+    std::map<client_id, local_client> locals; // clients in this process
+    sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
 };
 
 void server::impl::http_session::read(beast::error_code error) {
@@ -654,6 +669,27 @@ void server::run() {
 }
 
 void server::stop() { impl_->io.stop(); }
+
+client_id server::connect_local(local_client client) {
+    const client_id id = impl_->next_id++;
+    asio::post(impl_->io, [state = impl_.get(), id, client = std::move(client)]() mutable {
+        state->locals.emplace(id, std::move(client));
+        state->key_sequencer.connected(id, state->now_ms(), LOCAL_ADDRESS);
+    });
+    return id;
+}
+
+void server::send_local(client_id client, bytes message) {
+    asio::post(impl_->io, [state = impl_.get(), client, message = std::move(message)] {
+        if (state->locals.count(client) != 0) {
+            state->key_sequencer.received(client, message.data(), message.size(), state->now_ms());
+        }
+    });
+}
+
+void server::close_local(client_id client) {
+    asio::post(impl_->io, [state = impl_.get(), client] { state->close(client); });
+}
 
 void server::drain() {
     asio::post(impl_->io, [this] { impl_->begin_drain(); });

@@ -3,6 +3,7 @@
 // Boost.Beast stays inside net/websocket/, which alone pays its compile time.
 #pragma once
 
+#include "net/local_clients.h"
 #include "net/sequencer.h"
 
 #include <memory>
@@ -30,12 +31,13 @@ struct server_settings {
     sequencer_limits limits; // its handshake time also bounds the HTTP request
 };
 
-class server {
+// It also takes clients in its own process (the host's), with no socket.
+class server final : public local_clients {
   public:
     // Binds and listens, with the open-file limit raised to what the
     // connection cap needs; throws std::runtime_error with one line if it cannot.
     explicit server(const server_settings &settings);
-    ~server();
+    ~server() override;
     server(const server &) = delete;
     server &operator=(const server &) = delete;
 
@@ -47,6 +49,10 @@ class server {
     // Takes no one new, tells every room the server is restarting, closes
     // them, then ends run() (after at most a few seconds); safe from any thread.
     void drain();
+
+    client_id connect_local(local_client client) override;
+    void send_local(client_id client, bytes message) override;
+    void close_local(client_id client) override;
 
   private:
     struct impl;

@@ -44,19 +44,19 @@ class Sequencer : public ::testing::Test {
   protected:
     kept_outbox out;
     net::sequencer_limits limits;
-    std::unique_ptr<net::sequencer> rooms;
+    std::unique_ptr<net::sequencer> key_sequencer;
     long now = 1000;
 
     void SetUp() override { make(); }
     void make() {
-        rooms = std::make_unique<net::sequencer>(out, limits, [] { return 1234567u; });
+        key_sequencer = std::make_unique<net::sequencer>(out, limits, [] { return 1234567u; });
     }
     void say(net::client_id client, const net::client_message &message) {
         const net::bytes wire = net::encode(message);
-        rooms->received(client, wire.data(), wire.size(), now);
+        key_sequencer->received(client, wire.data(), wire.size(), now);
     }
     void connect(net::client_id client, const std::string &address = "192.0.2.1") {
-        rooms->connected(client, now, address);
+        key_sequencer->connected(client, now, address);
     }
     void arrive(net::client_id client, net::role wanted, const std::string &code = "",
                 std::uint64_t token = 0, const std::string &address = "192.0.2.1") {
@@ -122,7 +122,7 @@ TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
     say(4, net::typed_key{'a'});
     say(1, net::typed_key{'b'});
     say(4, net::typed_key{'c'});
-    rooms->disconnected(4);
+    key_sequencer->disconnected(4);
     arrive(5, net::role::join, made.join_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys, 2u);
     arrive(6, net::role::join, made.join_code, 0x123456);
@@ -162,14 +162,14 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          [&](net::client_id c) {
              connect(c);
              const std::uint8_t junk[] = {0xDE, 0xAD, 0xBE, 0xEF};
-             rooms->received(c, junk, sizeof junk, now);
+             key_sequencer->received(c, junk, sizeof junk, now);
          },
          net::fault::malformed},
         {"oversized",
          [&](net::client_id c) {
              arrive(c, net::role::join, made.join_code);
              const net::bytes big(net::CLIENT_MESSAGE_CAP * 4, 3);
-             rooms->received(c, big.data(), big.size(), now);
+             key_sequencer->received(c, big.data(), big.size(), now);
          },
          net::fault::too_large},
         {"key before hello",
@@ -208,21 +208,21 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
     net::client_id next = 100;
     for (const auto &each : cases) {
         const net::client_id client = next++;
-        const std::size_t log_before = rooms->room_of(1)->log.size();
+        const std::size_t log_before = key_sequencer->room_of(1)->log.size();
         const std::size_t faults_before = out.all<net::error>(1).size();
         each.act(client);
         EXPECT_TRUE(out.was_closed(client)) << each.name;
         EXPECT_EQ(last_fault(client), each.reason) << each.name;
-        EXPECT_EQ(rooms->room_of(client), nullptr) << each.name;
+        EXPECT_EQ(key_sequencer->room_of(client), nullptr) << each.name;
         if (each.reason != net::fault::flood) {
-            EXPECT_EQ(rooms->room_of(1)->log.size(), log_before) << each.name;
+            EXPECT_EQ(key_sequencer->room_of(1)->log.size(), log_before) << each.name;
         }
         EXPECT_EQ(out.all<net::error>(1).size(), faults_before) << each.name;
     }
     EXPECT_FALSE(out.was_closed(1));
     EXPECT_FALSE(out.was_closed(2));
     EXPECT_FALSE(out.was_closed(3));
-    EXPECT_EQ(rooms->room_of(2)->players.size(), 2u);
+    EXPECT_EQ(key_sequencer->room_of(2)->players.size(), 2u);
 }
 
 TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
@@ -232,7 +232,7 @@ TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
         say(2, net::typed_key{static_cast<std::uint8_t>(i)});
     }
     EXPECT_FALSE(out.was_closed(2));
-    EXPECT_EQ(rooms->room_of(1)->log.size(), 2000u);
+    EXPECT_EQ(key_sequencer->room_of(1)->log.size(), 2000u);
 }
 
 TEST_F(Sequencer, PlayersWhoseGamesDifferEndTheRoomForEveryone) {
@@ -249,7 +249,7 @@ TEST_F(Sequencer, PlayersWhoseGamesDifferEndTheRoomForEveryone) {
         EXPECT_EQ(last_fault(client), net::fault::desync) << client;
         EXPECT_NE(out.all<net::error>(client).back().text.find("key 1"), std::string::npos);
     }
-    EXPECT_EQ(rooms->room_count(), 0u);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
     ASSERT_EQ(out.notes.size(), 1u);
     EXPECT_NE(out.notes[0].find("0x0000000000000088"), std::string::npos) << out.notes[0];
     EXPECT_NE(out.notes[0].find("0x0000000000000089"), std::string::npos) << out.notes[0];
@@ -272,7 +272,7 @@ TEST_F(Sequencer, AWatchersDigestsChangeNothingForTheRoom) {
     EXPECT_FALSE(out.was_closed(2));
     say(2, net::digest{1, 88});
     EXPECT_FALSE(out.was_closed(2));
-    EXPECT_EQ(rooms->room_count(), 1u);
+    EXPECT_EQ(key_sequencer->room_count(), 1u);
 }
 
 TEST_F(Sequencer, DigestsTakeAWindowNotTheWholeLog) {
@@ -283,7 +283,7 @@ TEST_F(Sequencer, DigestsTakeAWindowNotTheWholeLog) {
         say(1, net::typed_key{1});
         say(1, net::digest{position + 1, position});
     }
-    const net::room &full = *rooms->room_of(1);
+    const net::room &full = *key_sequencer->room_of(1);
     EXPECT_LE(full.digests.bytes_held(), 64u * 1024);
     EXPECT_EQ(full.digests.find(0), nullptr) << "the oldest fell out of the window";
     // A player far behind is not compared; one within the window is.
@@ -301,7 +301,7 @@ TEST_F(Sequencer, AMemberLeavingDuringABroadcastTakesNoOnesKey) {
     out.on_send = [&](net::client_id client) {
         if (client == 3) {
             out.on_send = nullptr;
-            rooms->disconnected(3);
+            key_sequencer->disconnected(3);
         }
     };
     say(1, net::typed_key{'k'});
@@ -321,28 +321,28 @@ TEST_F(Sequencer, DigestsGoForwardOnly) {
 
 TEST_F(Sequencer, AnUnfinishedHandshakeIsClosedAfterItsTime) {
     connect(7);
-    rooms->expire(now + limits.handshake_ms - 1);
+    key_sequencer->expire(now + limits.handshake_ms - 1);
     EXPECT_FALSE(out.was_closed(7));
-    rooms->expire(now + limits.handshake_ms);
+    key_sequencer->expire(now + limits.handshake_ms);
     EXPECT_TRUE(out.was_closed(7));
     EXPECT_EQ(last_fault(7), net::fault::timeout);
-    EXPECT_EQ(rooms->client_count(), 0u);
+    EXPECT_EQ(key_sequencer->client_count(), 0u);
 }
 
 TEST_F(Sequencer, AnEmptyRoomWaitsForAReconnectThenGoes) {
     const net::welcome made = full_room();
     say(1, net::typed_key{'q'});
     for (const net::client_id client : {1, 2, 3}) {
-        rooms->disconnected(client);
+        key_sequencer->disconnected(client);
     }
-    rooms->expire(now);
-    EXPECT_EQ(rooms->room_count(), 1u);
+    key_sequencer->expire(now);
+    EXPECT_EQ(key_sequencer->room_count(), 1u);
     arrive(8, net::role::join, made.join_code);
     EXPECT_EQ(out.all<net::welcome>(8).at(0).log, net::bytes{'q'});
-    rooms->disconnected(8);
-    rooms->expire(now + 1);
-    rooms->expire(now + 1 + limits.empty_room_ms);
-    EXPECT_EQ(rooms->room_count(), 0u);
+    key_sequencer->disconnected(8);
+    key_sequencer->expire(now + 1);
+    key_sequencer->expire(now + 1 + limits.empty_room_ms);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
     arrive(9, net::role::join, made.join_code);
     EXPECT_EQ(last_fault(9), net::fault::wrong_code);
 }
@@ -375,9 +375,9 @@ TEST_F(Sequencer, EachAddressHasCapsOnRoomsAndWaitingHellos) {
     arrive(4, net::role::create, "", 0, "2001:db8:0:1::/64");
     EXPECT_FALSE(out.was_closed(4)) << "another address makes its own";
     // A room that goes gives its place back.
-    rooms->disconnected(1);
-    rooms->expire(now);
-    rooms->expire(now + limits.empty_room_ms);
+    key_sequencer->disconnected(1);
+    key_sequencer->expire(now);
+    key_sequencer->expire(now + limits.empty_room_ms);
     arrive(5, net::role::create);
     EXPECT_FALSE(out.was_closed(5));
 
@@ -402,7 +402,7 @@ TEST_F(Sequencer, TheTypingAllowanceIsTheTokensAcrossReconnects) {
         say(4, net::typed_key{0});
     }
     EXPECT_FALSE(out.was_closed(4));
-    rooms->disconnected(4);
+    key_sequencer->disconnected(4);
     arrive(5, net::role::join, made.join_code, token);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys,
               static_cast<std::uint32_t>(limits.key_burst));
@@ -417,13 +417,13 @@ TEST_F(Sequencer, OnlyTokensThatTypedCountAgainstTheRoomsMemory) {
         const net::client_id client = next++;
         arrive(client, net::role::join, made.join_code, 50000 + i);
         EXPECT_FALSE(out.was_closed(client)) << i;
-        rooms->disconnected(client);
+        key_sequencer->disconnected(client);
     }
     for (std::size_t i = 0; i + 1 < net::TOKENS_PER_ROOM; ++i) {
         const net::client_id client = next++;
         arrive(client, net::role::join, made.join_code, 90000 + i);
         say(client, net::typed_key{'t'});
-        rooms->disconnected(client);
+        key_sequencer->disconnected(client);
     }
     say(2, net::typed_key{'t'});
     arrive(1000, net::role::join, made.join_code, 123);
@@ -437,13 +437,13 @@ TEST_F(Sequencer, OnlyTokensThatTypedCountAgainstTheRoomsMemory) {
 TEST_F(Sequencer, ClosingAllTellsEveryRoomAndHandshake) {
     full_room();
     connect(9);
-    rooms->close_all("the server is restarting");
+    key_sequencer->close_all("the server is restarting");
     for (const net::client_id client : {1, 2, 3, 9}) {
         EXPECT_TRUE(out.was_closed(client)) << client;
         EXPECT_EQ(out.all<net::error>(client).back().text, "the server is restarting");
     }
-    EXPECT_EQ(rooms->room_count(), 0u);
-    EXPECT_EQ(rooms->client_count(), 0u);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
+    EXPECT_EQ(key_sequencer->client_count(), 0u);
 }
 
 TEST_F(Sequencer, AFullLogEndsTheRoom) {
@@ -456,7 +456,7 @@ TEST_F(Sequencer, AFullLogEndsTheRoom) {
     EXPECT_TRUE(out.closed.empty());
     say(2, net::typed_key{1});
     EXPECT_EQ(last_fault(3), net::fault::log_full);
-    EXPECT_EQ(rooms->room_count(), 0u);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
 }
 
 } // namespace

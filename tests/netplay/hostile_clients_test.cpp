@@ -63,9 +63,9 @@ std::size_t rooms_made(unsigned short port, const char *address, int tries,
 }
 
 // The keys a room's client has taken, waiting a little for each.
-std::size_t keys_that_came(netplay::network_keys &client, std::size_t expected) {
+std::size_t keys_that_came(netplay::room_client &client, std::size_t expected) {
     std::size_t taken = 0;
-    while (taken < expected && client.wait_key(SECONDS_5)) {
+    while (taken < expected && key_within(client, SECONDS_5)) {
         ++taken;
     }
     return taken;
@@ -73,7 +73,7 @@ std::size_t keys_that_came(netplay::network_keys &client, std::size_t expected) 
 
 // Keys from a raw player, PACE at a time, each time waiting until the room's
 // own client has them and reading them back, so no reader falls behind.
-bool type_paced(raw_socket &player, std::size_t count, netplay::network_keys &room) {
+bool type_paced(raw_socket &player, std::size_t count, netplay::room_client &room) {
     for (std::size_t sent = 0; sent < count; sent += PACE) {
         const std::size_t chunk = std::min(PACE, count - sent);
         for (std::size_t i = 0; i < chunk; ++i) {
@@ -133,81 +133,81 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
         const char *name;
         // The attack on `target`, a room made for the match that follows it;
         // true when the server answered as it should.
-        std::function<bool(netplay::network_keys &target)> refused_as_it_should;
+        std::function<bool(netplay::room_client &target)> refused_as_it_should;
     };
     const std::string long_address = "/" + std::string(9000, 'a');
     const std::vector<hostile> cases = {
         {"garbage instead of HTTP",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              s.send_bytes(std::string("\x16\x03\x01\x02\x00\x01\xff garbage\r\n\r\n", 20));
              return s.closed_within(SECONDS_5);
          }},
         {"a handshake never finished",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              s.send_bytes("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\n");
              return s.closed_within(SECONDS_5);
          }},
         {"a page from another site",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              return s.upgrade("http://elsewhere.example") == 403;
          }},
         {"a page whose name is rebound to this server",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              const std::string name = "rebound.example:" + std::to_string(port());
              return s.upgrade("http://" + name, "/ws", "", name) == 403;
          }},
         {"a socket at another path",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              return s.upgrade("", "/rooms") == 404;
          }},
         {"no hello in time",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              return s.upgrade() == 101 && refusal(s) == net::fault::timeout &&
                     s.closed_within(SECONDS_5);
          }},
         {"a garbage frame",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame({0xDE, 0xAD, 0xBE, 0xEF});
              return refusal(s) == net::fault::malformed && s.closed_within(SECONDS_5);
          }},
         {"a text frame",
-         [&](netplay::network_keys &target) {
+         [&](netplay::room_client &target) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame(hello_frame(net::role::watch, target.watch_code()), 0x1);
              return refusal(s) == net::fault::malformed && s.closed_within(SECONDS_5);
          }},
         {"an oversized frame",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame(std::vector<std::uint8_t>(100000, 3));
              return s.closed_within(SECONDS_5);
          }},
         {"an unknown code",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame(hello_frame(net::role::join, net::new_code()));
              return refusal(s) == net::fault::wrong_code && s.closed_within(SECONDS_5);
          }},
         {"the watch code to play",
-         [&](netplay::network_keys &target) {
+         [&](netplay::room_client &target) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame(hello_frame(net::role::join, target.watch_code()));
              return refusal(s) == net::fault::wrong_code && s.closed_within(SECONDS_5);
          }},
         {"another protocol version",
-         [&](netplay::network_keys &target) {
+         [&](netplay::room_client &target) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame(
@@ -215,7 +215,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              return refusal(s) == net::fault::version_mismatch && s.closed_within(SECONDS_5);
          }},
         {"a watcher's false digest before the players'",
-         [&](netplay::network_keys &target) {
+         [&](netplay::room_client &target) {
              raw_socket s(port());
              s.upgrade();
              s.send_frame(hello_frame(net::role::watch, target.watch_code()));
@@ -224,7 +224,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              return in && !s.closed_within(std::chrono::milliseconds(200));
          }},
         {"a flood of keys, in a room of its own",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              const auto own = make_room();
              raw_socket s(port(), from("127.0.0.60"));
              s.upgrade();
@@ -238,7 +238,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              return refusal(s) == net::fault::flood && s.closed_within(SECONDS_5);
          }},
         {"a fresh burst by coming back with the same token",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              const auto own = make_room();
              const std::uint64_t token = 0x5EED;
              {
@@ -261,7 +261,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              return refusal(again) == net::fault::flood;
          }},
         {"joins that never type, to use up the room's tokens",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              const auto own = make_room();
              std::size_t joined = 0;
              for (std::uint64_t token = 1; token <= net::TOKENS_PER_ROOM + 4; ++token) {
@@ -276,31 +276,31 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              typist.send_frame(
                  hello_frame(net::role::join, own->join_code(), net::PROTOCOL_VERSION, 0xCAFE));
              typist.send_frame(key_frame('k'));
-             return joined == net::TOKENS_PER_ROOM + 4 && own->wait_key(SECONDS_5) == 'k';
+             return joined == net::TOKENS_PER_ROOM + 4 && key_within(*own, SECONDS_5) == 'k';
          }},
         {"rooms made from one address until the server is full",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              const std::size_t made = rooms_made(port(), "127.0.0.63", CONNECTIONS + 10);
              return made == ROOMS_PER_ADDRESS && make_room()->player();
          }},
         {"X-Forwarded-For from anyone but the proxy",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              return rooms_made(port(), "127.0.0.64", ROOMS_PER_ADDRESS + 4, "203.0.113.9") ==
                     ROOMS_PER_ADDRESS;
          }},
         {"through the proxy, each client by its own address",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              return rooms_made(port(), PROXY, ROOMS_PER_ADDRESS + 4, "203.0.113.10") ==
                         ROOMS_PER_ADDRESS &&
                     rooms_made(port(), PROXY, 1, "2001:db8:1:2::7") == 1;
          }},
         {"through the proxy, naming no client",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              raw_socket s(port(), from(PROXY));
              return s.upgrade() == 400;
          }},
         {"bare connections from one address until the server is full",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              std::vector<std::unique_ptr<raw_socket>> held;
              for (std::size_t i = 0; i < CONNECTIONS + 10; ++i) {
                  held.push_back(std::make_unique<raw_socket>(port(), from("127.0.0.65")));
@@ -309,7 +309,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              return newcomer.upgrade() == 101;
          }},
         {"sockets that never say hello, from one address",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              std::vector<std::unique_ptr<raw_socket>> held;
              for (int i = 0; i < 40; ++i) {
                  held.push_back(std::make_unique<raw_socket>(port(), from("127.0.0.66")));
@@ -335,7 +335,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
                     welcomed(newcomer);
          }},
         {"a slow reader dropped while keys go out to the room",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              const auto own = make_room();
              socket_origin slow = from("127.0.0.67");
              slow.receive_buffer = 1;
@@ -347,13 +347,11 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              }
              // Two watchers after it: the one next to it in the room's list is
              // the one a careless broadcast skips.
-             const netplay::room_address watching{"127.0.0.1", port(), net::role::watch,
-                                                  own->watch_code()};
-             netplay::network_keys watcher(watching, 0);
-             netplay::network_keys last_watcher(watching, 0);
+             const auto watcher = room_client(net::role::watch, own->watch_code());
+             const auto last_watcher = room_client(net::role::watch, own->watch_code());
              std::string why;
-             if (!watcher.wait_welcome(SECONDS_5, why) ||
-                 !last_watcher.wait_welcome(SECONDS_5, why)) {
+             if (!watcher->wait_welcome(SECONDS_5, why) ||
+                 !last_watcher->wait_welcome(SECONDS_5, why)) {
                  return false;
              }
              // The room's own player types, PACE keys at a time as the watcher takes them.
@@ -363,36 +361,36 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
                  for (std::size_t i = 0; i < PACE; ++i) {
                      own->type('a');
                  }
-                 came += keys_that_came(watcher, PACE);
-                 keys_that_came(last_watcher, PACE);
+                 came += keys_that_came(*watcher, PACE);
+                 keys_that_came(*last_watcher, PACE);
              }
-             return came == count && watcher.fault().empty() && reader.closed_within(SECONDS_5);
+             return came == count && watcher->fault().empty() && reader.closed_within(SECONDS_5);
          }},
         {"a symlink out of the page's folder",
-         [&](netplay::network_keys &) { return http_status(port(), get("/outside.txt")) == 404; }},
+         [&](netplay::room_client &) { return http_status(port(), get("/outside.txt")) == 404; }},
         {"a FIFO in the page's folder",
-         [&](netplay::network_keys &) { return http_status(port(), get("/pipe")) == 404; }},
+         [&](netplay::room_client &) { return http_status(port(), get("/pipe")) == 404; }},
         {"a folder in the page's folder",
-         [&](netplay::network_keys &) { return http_status(port(), get("/folder")) == 404; }},
+         [&](netplay::room_client &) { return http_status(port(), get("/folder")) == 404; }},
         {"a POST with a body",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              return http_status(port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n"
                                         "hello") == 405;
          }},
         {"a GET with a body",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              return http_status(port(), "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n"
                                         "hello") == 413;
          }},
         {"a 9 KB address",
-         [&](netplay::network_keys &) { return http_status(port(), get(long_address)) == 414; }},
+         [&](netplay::room_client &) { return http_status(port(), get(long_address)) == 414; }},
         {"a 9 KB header",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              return http_status(port(),
                                 get("/", "X-Padding: " + std::string(9000, 'p') + "\r\n")) == 431;
          }},
         {"a request that is not HTTP/1.1's form",
-         [&](netplay::network_keys &) {
+         [&](netplay::room_client &) {
              return http_status(port(), "GET / HTTP/1.1\r\nHost x\r\n\r\n") == 400;
          }},
     };

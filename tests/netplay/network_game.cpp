@@ -1,6 +1,8 @@
 // The network games' fixture and helpers.
 #include "network_game.h"
 
+#include "netplay/socket_link.h"
+
 #include <sstream>
 
 namespace netplay_test {
@@ -49,18 +51,28 @@ void NetworkGame::start_server(net::server_settings settings) {
     serving = std::thread([this] { server->run(); });
 }
 
-std::unique_ptr<netplay::network_keys> NetworkGame::make_room() {
-    auto room = std::make_unique<netplay::network_keys>(
-        netplay::room_address{"127.0.0.1", port(), net::role::create, ""}, 0);
+std::unique_ptr<netplay::room_client> NetworkGame::room_client(net::role wanted,
+                                                               const std::string &code) {
+    return std::make_unique<netplay::room_client>(
+        wanted, code,
+        [this](netplay::link_events &events) {
+            return std::make_unique<netplay::socket_link>("127.0.0.1", port(), events);
+        },
+        netplay::reconnect_policy{0});
+}
+
+std::unique_ptr<netplay::room_client> NetworkGame::make_room() {
+    auto room = room_client(net::role::create, "");
     std::string why;
     EXPECT_TRUE(room->wait_welcome(SECONDS_5, why)) << why;
     return room;
 }
 
-std::unique_ptr<running_child> NetworkGame::client(const std::string &name,
-                                                   std::vector<std::string> arguments) {
+std::unique_ptr<test_support::running_child>
+NetworkGame::client(const std::string &name, std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), {"--screenshot", name + ".png", "--trace", name + ".trace"});
-    return std::make_unique<running_child>(arguments, scratch.path(), name);
+    return std::make_unique<test_support::running_child>(test_support::headless_command(arguments),
+                                                         scratch.path(), name);
 }
 
 void NetworkGame::play_plain(const std::string &keys, std::uint32_t clock) {

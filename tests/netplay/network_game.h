@@ -7,9 +7,9 @@
 #include "harness/options.h"
 #include "net/codes.h"
 #include "net/websocket/server.h"
-#include "netplay/network_keys.h"
+#include "netplay/room_client.h"
 #include "raw_socket.h"
-#include "running_child.h"
+#include "room_keys.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
 
@@ -45,9 +45,11 @@ class NetworkGame : public ::testing::Test {
     std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
 
     // A room made by this test, which stays in it as a player who never types.
-    std::unique_ptr<netplay::network_keys> make_room();
-    std::unique_ptr<running_child> client(const std::string &name,
-                                          std::vector<std::string> arguments);
+    std::unique_ptr<netplay::room_client> make_room();
+    // A client of this server's room: to create, `code` is empty.
+    std::unique_ptr<netplay::room_client> room_client(net::role wanted, const std::string &code);
+    std::unique_ptr<test_support::running_child> client(const std::string &name,
+                                                        std::vector<std::string> arguments);
     // What the plain harness draws and traces for the same keys and clock value.
     void play_plain(const std::string &keys, std::uint32_t clock);
     void expect_same_as_plain(const std::vector<std::string> &names);

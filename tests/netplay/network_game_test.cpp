@@ -35,7 +35,8 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
         room->type(static_cast<unsigned char>(key));
     }
     for (std::size_t taken = 0; taken < keys.size(); ++taken) {
-        ASSERT_TRUE(room->wait_key(SECONDS_5)) << "the room's own keys came back up to " << taken;
+        ASSERT_TRUE(key_within(*room, SECONDS_5))
+            << "the room's own keys came back up to " << taken;
     }
     const std::string count = std::to_string(keys.size());
     auto late_watcher =
@@ -57,7 +58,8 @@ TEST_F(NetworkGame, LateSharersTypeOnlyTheKeysTheRoomHasNotLogged) {
         room->type(static_cast<unsigned char>(keys[at]));
     }
     for (std::size_t taken = 0; taken < typed_before; ++taken) {
-        ASSERT_TRUE(room->wait_key(SECONDS_5)) << "the room's own keys came back up to " << taken;
+        ASSERT_TRUE(key_within(*room, SECONDS_5))
+            << "the room's own keys came back up to " << taken;
     }
     play_the_match_between_two(room->join_code());
     play_plain(match, room->clock_value());
@@ -71,9 +73,9 @@ TEST_F(NetworkGame, StoppingAfterNKeysTypesNothingAtKeyN) {
                                     "--share", "0/1", "--stop-after", "5"});
     EXPECT_EQ(typist->finish().status, 0);
     for (int taken = 0; taken < 5; ++taken) {
-        ASSERT_TRUE(room->wait_key(SECONDS_5)) << taken;
+        ASSERT_TRUE(key_within(*room, SECONDS_5)) << taken;
     }
-    EXPECT_FALSE(room->wait_key(std::chrono::milliseconds(300))) << "a sixth key";
+    EXPECT_FALSE(key_within(*room, std::chrono::milliseconds(300))) << "a sixth key";
 }
 
 TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
@@ -106,7 +108,7 @@ TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
     }
     const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
     while (!room->ended() && std::chrono::steady_clock::now() < deadline) {
-        room->wait_key(std::chrono::milliseconds(50));
+        key_within(*room, std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(room->ended());
     EXPECT_NE(room->fault().find("out of step"), std::string::npos) << room->fault();
@@ -124,7 +126,7 @@ TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
     // A quarter of the way through the match, the left player's link goes down.
     const std::size_t length = decoded(match).size();
     for (std::size_t taken = 0; taken < length / 4; ++taken) {
-        ASSERT_TRUE(room->wait_key(SECONDS_5)) << "key " << taken;
+        ASSERT_TRUE(key_within(*room, SECONDS_5)) << "key " << taken;
     }
     link.cut();
     const auto left_end = left->finish();
