@@ -2,9 +2,11 @@
 // computer player when the page asks for it (web/computer.js passes its
 // options), its match handed to the page as it grows (for "Share this match"
 // and saving it), or a match the page opened (from a link or a file) played at
-// its own pace. When the players decline another match, the page is told that
-// the game is over, and its "Play again" control runs the game afresh from
-// power-on, from the keyboard.
+// its own pace, which the page's playback controls set. When the players
+// decline another match, the page is told that the game is over, and its "Play
+// again" control runs the game afresh from power-on, from the keyboard.
+#include "web_session.h"
+
 #include "computer/seats.h"
 #include "computer/typist.h"
 #include "game/main.h"
@@ -42,29 +44,6 @@ bool take_options(int argc, char **argv, computer::seats &choice, std::string &e
     }
     return computer::check_seats(choice, error);
 }
-
-// The browser with time() fixed to the match's clock value, which the match
-// file must hold to replay the same.
-class fixed_clock final : public pc::backend {
-  public:
-    fixed_clock(pc::backend &browser, long clock_value)
-        : browser_(browser), clock_value_(clock_value) {}
-
-    void present(const pc::framebuffer &screen, int first_row, int last_row) override {
-        browser_.present(screen, first_row, last_row);
-    }
-    void wait(int milliseconds) override { browser_.wait(milliseconds); }
-    void idle(long until_ms) override { browser_.idle(until_ms); }
-    void wake() override { browser_.wake(); }
-    void tone(int hertz) override { browser_.tone(hertz); }
-    long seconds_now() override { return clock_value_; }
-    long clock_ms() override { return browser_.clock_ms(); }
-    void waiting_for_key() override { browser_.waiting_for_key(); }
-
-  private:
-    pc::backend &browser_;
-    long clock_value_;
-};
 
 // The recorder that hands the page the whole match after every key.
 class shared_recorder final : public pc::key_source {
@@ -132,8 +111,11 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
           const computer::seats &choice) {
     const long clock_value =
         to_play ? static_cast<long>(to_play->clock_value) : browser.seconds_now();
-    fixed_clock machine(browser, clock_value);
     std::optional<record::playback> playing;
+    if (to_play) {
+        playing.emplace(to_play->keys);
+    }
+    app::web_session machine(browser, clock_value, playing ? &*playing : nullptr);
     std::optional<played_to_the_end> held;
     // Each game's computer player starts afresh from that game's clock.
     std::optional<computer::typist> computer;
@@ -143,7 +125,6 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
     shared_recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : browser.keys(),
                              clock_value);
     if (to_play) {
-        playing.emplace(to_play->keys);
         held.emplace(*playing);
         machine.use_keys(*held);
         pc::web::offer_match_to_page(record::encode_match(*to_play));

@@ -15,8 +15,10 @@ source tools/emscripten-env.sh
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# The game's code for speed (about 1 KB more than at -Oz); the link keeps -Oz
+# (platform/web), which keeps Asyncify's code small.
 emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
     -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 
@@ -31,7 +33,7 @@ for size in 32 192 512; do
     cp "$native/icons/skyhurlers-$size.png" "$dist"/
 done
 python3 tools/maskable-icon.py "$native/icons/skyhurlers-256.png" 512 "$dist/skyhurlers-maskable-512.png"
-cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/rooms.js web/net.js \
+cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/playback.js web/rooms.js web/net.js \
     web/sw.js web/manifest.webmanifest "$dist"/
 # The install prompt's pictures are the README's.
 cp docs/screens/title.png "$dist/screen-title.png"

@@ -34,9 +34,36 @@ EM_JS(void, show_line, (const char *line), {
     }
 });
 
+// Module.skyhurlersPlayback (web/playback.js): { paused, speed }, speed 0 for as fast as it goes.
+EM_JS(double, page_playback, (), {
+    var asked = Module.skyhurlersPlayback;
+    if (!asked) {
+        return 1;
+    }
+    if (asked.paused) {
+        return 0;
+    }
+    var speed = Number(asked.speed);
+    if (speed > 0) {
+        return speed;
+    }
+    return speed < 0 || isNaN(speed) ? 1 : -1;
+});
+
+constexpr double SLOWEST = 1.0 / 16;
+constexpr double FASTEST_PACED = 64;
+
 } // namespace
 
 namespace pc::web {
+
+double playback_speed_from_page() {
+    const double asked = page_playback();
+    if (asked == 0 || asked == PLAYBACK_FASTEST) {
+        return asked;
+    }
+    return asked >= SLOWEST && asked <= FASTEST_PACED ? asked : 1;
+}
 
 std::string match_from_page() {
     await_page_match();

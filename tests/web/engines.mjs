@@ -16,11 +16,12 @@ const MINIBROWSER = ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/u
 const POLL_MS = 25;
 const DRIVER_CALL_MS = 60000;
 
-// Polls `check(arg)` in the page until it is truthy or the time is up.
+// Polls `check(arg)` in the page until it is truthy or the time is up; a
+// check that fails while the page is being loaded again counts as false.
 async function poll(page, check, arg, timeout) {
   const until = Date.now() + timeout;
   for (;;) {
-    if (await page.evaluate(check, arg)) {
+    if (await page.evaluate(check, arg).catch(() => false)) {
       return;
     }
     if (Date.now() > until) {

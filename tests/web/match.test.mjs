@@ -2,8 +2,9 @@
 // that "Share this match" gives plays the same match on a fresh page to the
 // picture the native harness ends on when it plays the same file, so do a
 // deflated link and a file given to "Open match", "Save match" saves those
-// bytes, and a damaged link is refused in the status line while the game
-// starts as usual.
+// bytes, the playback controls pause it, race it to the same end and stop it,
+// and a damaged link is refused in the status line while the game starts as
+// usual.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -131,6 +132,35 @@ test('a deflated link of a match the harness recorded plays to the harness\'s la
   await page.waitForFunction(() => /played to its end/.test(document.getElementById('status').textContent));
   assert.ok((await readCanvas(page)) === expected.screen, 'the same last picture as the harness');
   assert.deepEqual(await sharedBytes(page), bytes, 'sharing it again gives the same match');
+});
+
+test('the playback controls pause a match, race it to the harness\'s last picture and stop it', async (t) => {
+  const bytes = harnessRecords();
+  const expected = harnessPlays(bytes);
+  const page = await openPage(t, `${server.url}#match=z.${deflateRawSync(bytes).toString('base64url')}`);
+  await page.waitForFunction(() => window.skyhurlersStats?.keyWaits >= 1);
+  await page.click('text=Pause');
+  // The game takes the pause at its next delay or slice of a wait, within 50 ms.
+  await page.waitForTimeout(200);
+  const paused = await page.evaluate(() => window.skyhurlersStats.keyWaits);
+  await page.waitForTimeout(600);
+  assert.equal(await page.evaluate(() => window.skyhurlersStats.keyWaits), paused, 'nothing plays while paused');
+  assert.match(await page.textContent('#status'), /paused/);
+  for (let i = 0; i < 3; i++) {
+    await page.click('text=Faster');
+  }
+  assert.deepEqual(await page.evaluate(() => Module.skyhurlersPlayback), { paused: true, speed: 0 },
+    'still paused, then as fast as it goes');
+  assert.equal(await page.isDisabled('text=Faster'), true);
+  await page.click('text=Go on');
+  await page.waitForFunction(() => /played to its end/.test(document.getElementById('status').textContent),
+    null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.skyhurlersStats.keyWaits), expected.waits);
+  assert.ok((await readCanvas(page)) === expected.screen, 'the same last picture as the harness');
+
+  await page.click('text=Stop');
+  await page.waitForFunction(() => !location.hash && window.skyhurlersStats?.keyWaits === 1);
+  assert.equal(await page.locator('text=Pause').count(), 0, 'a game of ones own has no playback controls');
 });
 
 // A match file cut short, the same deflated, and a deflated stream that is
