@@ -298,6 +298,10 @@ int main(int argc, char **argv) {
         std::fputs(harness::harness_usage(network_rows).c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("skyhurlers-headless %s\n", SKYHURLERS_VERSION);
+        return 0;
+    }
     if (network.room && (options.replay_path || options.time_value)) {
         return fail("a network game takes its clock from the room and plays no trace (see --help)");
     }

@@ -47,6 +47,18 @@ check_metadata() {
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "$page: $warnings"
     done
+    # The pages are made from the tables --help prints: every option is in both.
+    local program option shown
+    for program in games/skyhurlers bin/skyhurlers-headless; do
+        page="$root/share/man/man6/$(basename "$program").6.gz"
+        shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+        [ "$("$root/$program" -h)" = "$("$root/$program" --help)" ] || fail "$program: -h is not --help"
+        "$root/$program" --version | grep -qx "$(basename "$program") [0-9.]*" ||
+            fail "$program --version: $("$root/$program" --version 2>&1)"
+        for option in $("$root/$program" --help | grep -o '^  --[a-z-]*'); do
+            grep -q -- "^ *$option\b" <<<"$shown" || fail "$page lacks $option"
+        done
+    done
     for size in "${icon_sizes[@]}"; do
         [ "$(identify -format %wx%h "$root/share/icons/hicolor/${size}x${size}/apps/skyhurlers.png")" \
             = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"
