@@ -30,11 +30,11 @@ void ShowWeather(int wind, int gravity, float drag) {
     shown.drag = drag;
 }
 
-void ShowLauncher(int player, int16 XCo, int16 YCo, int16 radius, int16 hand) {
-    shown.XCo[player] = XCo;
-    shown.YCo[player] = YCo;
+void ShowLauncher(int player, int16 foot_column, int16 foot_row, int16 radius, int16 facing) {
+    shown.foot_column[player] = foot_column;
+    shown.foot_row[player] = foot_row;
     shown.radius[player] = radius;
-    shown.hand[player] = hand;
+    shown.facing[player] = facing;
 }
 
 void ShowGround(const int16 *ground) { std::copy(ground, ground + FIELD_WIDTH, shown.ground); }

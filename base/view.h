@@ -27,10 +27,10 @@ struct gameview {
     int wind = 0;
     int gravity = 0;
     float drag = 0.0f;
-    int16 XCo[2] = {}; // the launchers' foot points
-    int16 YCo[2] = {};
+    int16 foot_column[2] = {}; // where each launcher stands
+    int16 foot_row[2] = {};
     int16 radius[2] = {};
-    int16 hand[2] = {};
+    int16 facing[2] = {};           // +1 fires toward larger x, -1 toward smaller x
     int16 ground[FIELD_WIDTH] = {}; // craters included, as the turn began
 };
 
@@ -51,5 +51,5 @@ class promptmark {
 
 // A new fall: its weather, then each launcher. Then each turn: the ground.
 void ShowWeather(int wind, int gravity, float drag);
-void ShowLauncher(int player, int16 XCo, int16 YCo, int16 radius, int16 hand);
+void ShowLauncher(int player, int16 foot_column, int16 foot_row, int16 radius, int16 facing);
 void ShowGround(const int16 *ground);

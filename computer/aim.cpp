@@ -50,6 +50,7 @@ class searcher {
 
     bool spent() const { return left_ <= 0; }
     bool hit_found() const { return found_.hit.has_value(); }
+    bool quick_hit_found() const { return hit_found() && found_.hit->end.frames < LONG_FLIGHT; }
     bool any_unfinished() const { return unfinished_; }
 
     // Every `speed_step` speeds along `angle`, each crossing of the target bisected.
@@ -150,10 +151,13 @@ const std::array<int, 360> &angles_in_order() {
 search_result search_shots(const turn_field &field, long frame_budget) {
     searcher search(field, frame_budget);
     for (const round_of_search &round : ROUNDS) {
-        if (search.hit_found() || search.spent()) {
+        const bool long_round = round.frame_limit > LONG_FLIGHT;
+        // A hit that hangs in the air until the cap ends a short round too:
+        // the next short round looks for a quicker one.
+        if (search.spent() || (search.hit_found() && (long_round || search.quick_hit_found()))) {
             break;
         }
-        if (round.frame_limit > LONG_FLIGHT && !search.any_unfinished()) {
+        if (long_round && !search.any_unfinished()) {
             break;
         }
         for (int index = 0; index < 360 && !search.spent(); index += round.angle_step) {

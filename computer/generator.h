@@ -28,7 +28,7 @@ class generator {
     // plain arithmetic so that every machine gets the same value.
     double spread() {
         double sum = 0.0;
-        for (int i = 0; i < 4; ++i) {
+        for (int draw = 0; draw < 4; ++draw) {
             sum += static_cast<double>(next()) / 4294967296.0;
         }
         return (sum - 2.0) * 1.7320508075688772;

@@ -55,11 +55,11 @@ turn_field field_for(const gameview &view, int shooter) {
     turn_field field;
     field.ground = view.ground;
     const int other = 1 - shooter;
-    field.shooter.setparams(BLUE, view.hand[shooter]);
-    field.shooter.putposition(view.XCo[shooter], view.YCo[shooter]);
+    field.shooter.setparams(BLUE, view.facing[shooter]);
+    field.shooter.putposition(view.foot_column[shooter], view.foot_row[shooter]);
     field.shooter.radius = view.radius[shooter];
-    field.target.setparams(BROWN, view.hand[other]);
-    field.target.putposition(view.XCo[other], view.YCo[other]);
+    field.target.setparams(BROWN, view.facing[other]);
+    field.target.putposition(view.foot_column[other], view.foot_row[other]);
     field.target.radius = view.radius[other];
     field.gravity = static_cast<float>(view.gravity);
     field.drag = view.drag;

@@ -1,12 +1,15 @@
 // Plays the game from fuzz bytes: the fuzzer and the regression test share it.
 #include "fuzz/play_keys.h"
 
+#include "base/view.h"
+#include "computer/typist.h"
 #include "game/main.h"
 #include "platform/headless/backend.h"
 #include "platform/headless/script_keys.h"
 #include "platform/pc.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 long time_value_of(const std::uint8_t *bytes, std::size_t count) {
@@ -15,11 +18,31 @@ long time_value_of(const std::uint8_t *bytes, std::size_t count) {
     return low | (high << 8);
 }
 
-play_result play_keys(const std::uint8_t *bytes, std::size_t count) {
+computer::seats seats_of(std::uint8_t byte) {
+    computer::seats choice;
+    const int who = byte % 3;
+    choice.plays[0] = who != 1;
+    choice.plays[1] = who != 0;
+    const computer::level levels[] = {computer::level::easy, computer::level::normal,
+                                      computer::level::hard};
+    choice.skill = levels[(byte / 3) % 3];
+    return choice;
+}
+
+play_result play_keys(const std::uint8_t *bytes, std::size_t count,
+                      const computer::seats &computer) {
     const std::size_t header = std::min<std::size_t>(count, 2);
     const std::string keys(reinterpret_cast<const char *>(bytes) + header, count - header);
     pc::headless::script_keys script(keys);
-    pc::headless::backend machine(script, time_value_of(bytes, count));
+    const long clock_value = time_value_of(bytes, count);
+    pc::headless::backend machine(script, clock_value);
+    std::optional<computer::typist> typist;
+    if (computer.any()) {
+        typist.emplace(script, computer, clock_value);
+        machine.use_keys(*typist);
+    }
+    int computer_turns = 0;
+    int last_speed_prompt = -1;
     play_result result;
     long last_key_at = 0;
     const auto note_wait = [&] {
@@ -29,7 +52,13 @@ play_result play_keys(const std::uint8_t *bytes, std::size_t count) {
     };
     machine.on_key_wait([&] {
         note_wait();
-        if (machine.elapsed_ms() > PLAY_BUDGET_MS) {
+        const gameview &view = GameView();
+        if (typist && view.waiting == prompt::speed && view.serial != last_speed_prompt &&
+            computer.plays[view.player]) {
+            last_speed_prompt = view.serial;
+            ++computer_turns;
+        }
+        if (machine.elapsed_ms() > PLAY_BUDGET_MS || computer_turns > COMPUTER_TURN_BUDGET) {
             result.budget_spent = true;
             throw pc::quit{};
         }

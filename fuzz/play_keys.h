@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/values.h"
+#include "computer/seats.h"
 #include "game/flight.h"
 #include "platform/run.h"
 
@@ -26,10 +27,19 @@ struct play_result {
 // The clock's value that the first two bytes give (low byte first).
 long time_value_of(const std::uint8_t *bytes, std::size_t count);
 
+// How many answers at its speed prompts the computer gives in one input: its
+// searches cost far more than keys do.
+constexpr int COMPUTER_TURN_BUDGET = 40;
+
 // Plays GameMain with these bytes on a machine reset to power-on, so that one
-// run leaves nothing behind for the next. Reads rules.txt from the current
+// run leaves nothing behind for the next; the computer plays the seats that
+// `computer` names, as --computer does. Reads rules.txt from the current
 // directory; traces only if the caller has turned tracing on.
-play_result play_keys(const std::uint8_t *bytes, std::size_t count);
+play_result play_keys(const std::uint8_t *bytes, std::size_t count,
+                      const computer::seats &computer = {});
+
+// The computer's seats and level that one byte picks: 1, 2 or both, at each level.
+computer::seats seats_of(std::uint8_t byte);
 
 // A flight (or anything else) that went on past the frame cap without a key read.
 inline bool outlasted_flight_cap(const play_result &result) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the whole game, the match file reader and the network message
-# decoders: builds the libFuzzer targets (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer), seeds each with its corpus and every regression
-# input, and runs them within one budget of seconds (the reader gets a sixth of
-# it, the decoders a tenth). Any crash, hang (an input running longer than
+# Fuzzes the whole game (also with the computer at the keyboard), the match
+# file reader and the network message decoders: builds the libFuzzer targets
+# (clang, AddressSanitizer, UndefinedBehaviorSanitizer), seeds each with its
+# corpus and every regression input, and runs them within one budget of
+# seconds (the reader and the computer get a sixth of it each, the decoders a
+# tenth). Any crash, hang (an input running longer than
 # 10 s), leak or sanitizer report fails the run; its input is copied to
 # fuzz/artifacts-new/ to be kept as a regression case.
 #
@@ -27,14 +28,17 @@ case "$budget$jobs" in
 esac
 reader_budget=$(( budget / 6 > 0 ? budget / 6 : 1 ))
 net_budget=$(( budget / 10 > 0 ? budget / 10 : 1 ))
-game_budget=$(( budget - reader_budget - net_budget > 0 ? budget - reader_budget - net_budget : 1 ))
+computer_budget=$reader_budget
+rest=$(( budget - reader_budget - net_budget - computer_budget ))
+game_budget=$(( rest > 0 ? rest : 1 ))
 
 build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSKYHURLERS_FUZZ=ON -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF \
     -DSKYHURLERS_SANITIZE=address,undefined >/dev/null
-cmake --build "$build" --target skyhurlers-fuzz skyhurlers-fuzz-match skyhurlers-fuzz-net
+cmake --build "$build" --target skyhurlers-fuzz skyhurlers-fuzz-match skyhurlers-fuzz-net \
+    skyhurlers-fuzz-computer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -75,6 +79,8 @@ fuzz_target() {
 # well within the timeout, since each stops after 20 minutes of game time.
 failed=0
 fuzz_target game skyhurlers-fuzz "$game_budget" 1024 fuzz/corpus fuzz/regressions || failed=1
+fuzz_target computer-game skyhurlers-fuzz-computer "$computer_budget" 1024 \
+    fuzz/computer_corpus || failed=1
 fuzz_target match-reader skyhurlers-fuzz-match "$reader_budget" 4096 \
     fuzz/match_corpus fuzz/match_regressions || failed=1
 fuzz_target net-decoders skyhurlers-fuzz-net "$net_budget" 1024 fuzz/net_corpus || failed=1

@@ -3,6 +3,9 @@
 // verdicts cached), one line of JSON a match for bench/computer/figures.py.
 // Usage: skyhurlers_computer_bench --level easy|normal|hard [--tuning]
 //          [--first N] [--count N] --cache FOLDER --name NAME
+//        or, for one match of one's own (the solver's verdicts on its falls):
+//        skyhurlers_computer_bench --level L --time T --gravity G --drag D
+//          --windset W [--falls N] --cache FOLDER --name NAME
 #include "bench/computer/match_run.h"
 #include "bench/computer/verdict_cache.h"
 
@@ -19,12 +22,14 @@ struct bench_options {
     int count = 10;
     std::string cache;
     std::string name;
+    bool own_match = false; // --time given: that match alone
+    computer_bench::match_settings settings;
 };
 
-bool read_count(const char *text, int &value) {
+bool read_count(const char *text, int &value, long most = 10000000) {
     char *end = nullptr;
     const long read = std::strtol(text, &end, 10);
-    if (*end != '\0' || read < 0 || read > 10000000) {
+    if (end == text || *end != '\0' || read < 0 || read > most) {
         return false;
     }
     value = static_cast<int>(read);
@@ -50,6 +55,28 @@ bool read_options(int argc, char **argv, bench_options &options) {
             options.skill = *named;
         } else if (option == "--first" || option == "--count") {
             if (!read_count(value, option == "--first" ? options.first : options.count)) {
+                return false;
+            }
+        } else if (option == "--time") {
+            int clock_value = 0;
+            if (!read_count(value, clock_value, 65535)) {
+                return false;
+            }
+            options.settings.clock_value = clock_value;
+            options.own_match = true;
+        } else if (option == "--gravity" || option == "--drag") {
+            if (!read_count(value,
+                            option == "--gravity" ? options.settings.gravity
+                                                  : options.settings.drag_units,
+                            99)) {
+                return false;
+            }
+        } else if (option == "--windset") {
+            if (!read_count(value, options.settings.windset, 2)) {
+                return false;
+            }
+        } else if (option == "--falls") {
+            if (!read_count(value, options.settings.falls, 9)) {
                 return false;
             }
         } else if (option == "--cache") {
@@ -126,10 +153,18 @@ int main(int argc, char **argv) {
     bench_options options;
     if (!read_options(argc, argv, options)) {
         std::fprintf(stderr, "usage: skyhurlers_computer_bench --level easy|normal|hard "
-                             "[--tuning] [--first N] [--count N] --cache FOLDER --name NAME\n");
+                             "[--tuning] [--first N] [--count N] --cache FOLDER --name NAME\n"
+                             "   or: skyhurlers_computer_bench --level L --time 0-65535 "
+                             "--gravity 0-99 --drag 0-99 --windset 0-2 [--falls 0-9] "
+                             "--cache FOLDER --name NAME\n");
         return 2;
     }
     computer_bench::verdict_cache cache(options.cache);
+    if (options.own_match) {
+        options.settings.skill = options.skill;
+        print_match(options.settings, computer_bench::play_match(options.settings), cache);
+        return cache.save(options.name) ? 0 : 1;
+    }
     for (int index = options.first; index < options.first + options.count; ++index) {
         const computer_bench::match_settings settings =
             computer_bench::seeded_match(options.tuning, index, options.skill);

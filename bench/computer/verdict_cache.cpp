@@ -22,8 +22,8 @@ std::uint64_t field_digest(const gameview &view) {
     }
     mix(view.wind);
     for (int side = 0; side < 2; ++side) {
-        mix(view.XCo[side]);
-        mix(view.YCo[side]);
+        mix(view.foot_column[side]);
+        mix(view.foot_row[side]);
     }
     return digest;
 }

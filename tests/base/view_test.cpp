@@ -82,13 +82,13 @@ TEST(GameView, MarksEveryWaitOfAMatchWithItsPrompt) {
     const gameview &turn = watcher.at_speed.front();
     EXPECT_EQ(turn.gravity, 10);
     EXPECT_FLOAT_EQ(turn.drag, 0.01f);
-    EXPECT_EQ(turn.XCo[0], 18);
-    EXPECT_EQ(turn.XCo[1], 621);
-    EXPECT_EQ(turn.hand[0], 1);
-    EXPECT_EQ(turn.hand[1], -1);
+    EXPECT_EQ(turn.foot_column[0], 18);
+    EXPECT_EQ(turn.foot_column[1], 621);
+    EXPECT_EQ(turn.facing[0], 1);
+    EXPECT_EQ(turn.facing[1], -1);
     EXPECT_EQ(turn.radius[0], 16);
-    EXPECT_EQ(turn.YCo[0], turn.ground[18]) << "the launchers stand on the fresh field";
-    EXPECT_EQ(turn.YCo[1], turn.ground[621]);
+    EXPECT_EQ(turn.foot_row[0], turn.ground[18]) << "the launchers stand on the fresh field";
+    EXPECT_EQ(turn.foot_row[1], turn.ground[621]);
     // The wind the view shows is the one the arrow was drawn for: its shaft's
     // tip is (639 + 5 * wind) / 2 on row 473.
     const std::string tip = " " + std::to_string((639 + 5 * turn.wind) / 2) + " 473\n";

@@ -18,13 +18,13 @@ using computer::level;
 // left as it is between shots.
 std::vector<std::vector<int>> misses(level skill, int fields, int shots, std::uint64_t seed = 1) {
     std::vector<std::vector<int>> out;
-    for (int f = 0; f < fields; ++f) {
-        const gameview view =
-            computer_test::seeded_view(static_cast<unsigned>(f) + 100, 10, 10, (f % 9 - 4) * 10);
-        computer::aimer player(skill, seed + static_cast<std::uint64_t>(f));
+    for (int index = 0; index < fields; ++index) {
+        const gameview view = computer_test::seeded_view(static_cast<unsigned>(index) + 100, 10, 10,
+                                                         (index % 9 - 4) * 10);
+        computer::aimer player(skill, seed + static_cast<std::uint64_t>(index));
         std::vector<int> fall;
         for (int shot = 0; shot < shots; ++shot) {
-            fall.push_back(player.decide(view, f % 2).end.miss);
+            fall.push_back(player.decide(view, index % 2).end.miss);
         }
         out.push_back(fall);
     }

@@ -17,11 +17,11 @@ inline gameview seeded_view(unsigned seed, int gravity, int drag_units, int wind
     view.wind = wind;
     view.fall = static_cast<int>(seed) + 1;
     const int columns[2] = {18, RIGHT - 18};
-    for (int i = 0; i < 2; ++i) {
-        view.XCo[i] = static_cast<int16>(columns[i]);
-        view.YCo[i] = view.ground[columns[i]];
-        view.radius[i] = 16;
-        view.hand[i] = static_cast<int16>(i == 0 ? 1 : -1);
+    for (int side = 0; side < 2; ++side) {
+        view.foot_column[side] = static_cast<int16>(columns[side]);
+        view.foot_row[side] = view.ground[columns[side]];
+        view.radius[side] = 16;
+        view.facing[side] = static_cast<int16>(side == 0 ? 1 : -1);
     }
     return view;
 }

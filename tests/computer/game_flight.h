@@ -28,9 +28,9 @@ inline flown game_flight(const gameview &view, int shooter, int speed, int angle
     flown out;
     out.ground.assign(view.ground, view.ground + FIELD_WIDTH);
     launcher players[2];
-    for (int i = 0; i < 2; ++i) {
-        players[i].setparams(i == 0 ? BLUE : BROWN, view.hand[i]);
-        players[i].putposition(view.XCo[i], view.YCo[i]);
+    for (int side = 0; side < 2; ++side) {
+        players[side].setparams(side == 0 ? BLUE : BROWN, view.facing[side]);
+        players[side].putposition(view.foot_column[side], view.foot_row[side]);
     }
     launcher &firing = players[shooter];
     launcher &other = players[1 - shooter];

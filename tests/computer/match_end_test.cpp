@@ -70,32 +70,32 @@ bool gave_up(const std::vector<std::string> &lines) {
 }
 
 TEST(ComputerMatch, EndsOnEveryKindOfField) {
-    for (const field_case &c : CASES) {
+    for (const field_case &row : CASES) {
         test_support::scratch_directory dir;
-        const std::string settings = "xn" + std::to_string(c.gravity) + "\r" +
-                                     std::to_string(c.drag) + "\r" + std::to_string(c.windset) +
-                                     "\r" + std::to_string(c.falls) + "\rn";
+        const std::string settings = "xn" + std::to_string(row.gravity) + "\r" +
+                                     std::to_string(row.drag) + "\r" + std::to_string(row.windset) +
+                                     "\r" + std::to_string(row.falls) + "\rn";
         const auto result = test_support::run_headless_binary(
-            {"--computer", "both", "--level", c.level, "--time", std::to_string(c.time), "--keys",
-             settings, "--trace", "-"},
+            {"--computer", "both", "--level", row.level, "--time", std::to_string(row.time),
+             "--keys", settings, "--trace", "-"},
             dir.path());
-        ASSERT_EQ(result.status, 0) << c.what << ": " << result.err;
+        ASSERT_EQ(result.status, 0) << row.what << ": " << result.err;
         const std::vector<std::string> lines = test_support::split_lines(result.out);
-        ASSERT_FALSE(lines.empty()) << c.what;
-        EXPECT_EQ(lines.back(), "end return") << c.what << ": the match ended";
+        ASSERT_FALSE(lines.empty()) << row.what;
+        EXPECT_EQ(lines.back(), "end return") << row.what << ": the match ended";
         const int turns = count_of(lines, "printf \" SPEED: \"");
-        switch (c.outcome) {
+        switch (row.outcome) {
         case expect::first_shot_hits:
-            EXPECT_EQ(turns, 1) << c.what;
-            EXPECT_EQ(points(lines), 1) << c.what;
+            EXPECT_EQ(turns, 1) << row.what;
+            EXPECT_EQ(points(lines), 1) << row.what;
             break;
         case expect::given_up:
-            EXPECT_TRUE(gave_up(lines)) << c.what;
-            EXPECT_EQ(points(lines), 0) << c.what;
+            EXPECT_TRUE(gave_up(lines)) << row.what;
+            EXPECT_EQ(points(lines), 0) << row.what;
             break;
         case expect::hit_after_digging:
-            EXPECT_GT(turns, 2) << c.what;
-            EXPECT_EQ(points(lines), 1) << c.what;
+            EXPECT_GT(turns, 2) << row.what;
+            EXPECT_EQ(points(lines), 1) << row.what;
             break;
         case expect::ends:
             break;

@@ -38,16 +38,17 @@ const typed SHOTS[] = {{0, 0},    {0, 45},   {30, 45},  {60, 30},  {75, 45},  {9
                        {80, 200}, {60, 300}, {40, 359}, {500, 89}, {3, 91},   {998, 999}};
 
 TEST(Trial, EndsWhereTheGamesFlightEnds) {
-    for (const weather &w : WEATHERS) {
+    for (const weather &conditions : WEATHERS) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
-            const gameview view = computer_test::seeded_view(seed, w.gravity, w.drag_units, w.wind);
+            const gameview view = computer_test::seeded_view(
+                seed, conditions.gravity, conditions.drag_units, conditions.wind);
             for (int shooter = 0; shooter < 2; ++shooter) {
                 const computer::turn_field field = computer::field_for(view, shooter);
                 for (const typed &shot : SHOTS) {
                     const std::string where =
-                        std::string(w.what) + ", field " + std::to_string(seed) + ", player " +
-                        std::to_string(shooter + 1) + ", speed " + std::to_string(shot.speed) +
-                        ", angle " + std::to_string(shot.angle);
+                        std::string(conditions.what) + ", field " + std::to_string(seed) +
+                        ", player " + std::to_string(shooter + 1) + ", speed " +
+                        std::to_string(shot.speed) + ", angle " + std::to_string(shot.angle);
                     const computer::flight_end end = computer::fly(field, shot.speed, shot.angle);
                     const computer_test::flown game =
                         computer_test::game_flight(view, shooter, shot.speed, shot.angle);

@@ -40,21 +40,21 @@ struct match_case {
 
 TEST(ComputerMatch, TwoComputersPlayWholeMatchesWhoseScoresAddUp) {
     const match_case cases[] = {{"hard", 3, 11}, {"normal", 2, 12}, {"easy", 2, 13}};
-    for (const match_case &c : cases) {
+    for (const match_case &match : cases) {
         test_support::scratch_directory dir;
-        const auto result = run_headless_binary({"--computer", "both", "--level", c.level, "--time",
-                                                 std::to_string(c.time), "--keys",
-                                                 settings(c.falls) + "n", "--trace", "-"},
+        const auto result = run_headless_binary({"--computer", "both", "--level", match.level,
+                                                 "--time", std::to_string(match.time), "--keys",
+                                                 settings(match.falls) + "n", "--trace", "-"},
                                                 dir.path());
-        ASSERT_EQ(result.status, 0) << c.level << ": " << result.err;
+        ASSERT_EQ(result.status, 0) << match.level << ": " << result.err;
         const std::vector<std::string> lines = test_support::split_lines(result.out);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "end return") << c.level << ": the play-again 'n' ended it";
+        EXPECT_EQ(lines.back(), "end return") << match.level << ": the play-again 'n' ended it";
         const std::string upper = value_after(lines, "outtextxy 500 100 ");
         const std::string lower = value_after(lines, "outtextxy 500 200 ");
-        ASSERT_EQ(upper.size(), 3u) << c.level;
-        ASSERT_EQ(lower.size(), 3u) << c.level;
-        EXPECT_EQ((upper[1] - '0') + (lower[1] - '0'), c.falls) << c.level;
+        ASSERT_EQ(upper.size(), 3u) << match.level;
+        ASSERT_EQ(lower.size(), 3u) << match.level;
+        EXPECT_EQ((upper[1] - '0') + (lower[1] - '0'), match.falls) << match.level;
         EXPECT_NE(result.out.find("\"Computer 1\""), std::string::npos);
         EXPECT_NE(result.out.find("\"Computer 2\""), std::string::npos);
     }
@@ -96,12 +96,13 @@ TEST(ComputerTurn, ItsTraceIsThatOfAPersonTypingTheSameKeys) {
         {"2", "hard", "xnAda\r 10\r10\r2\r2\r " + shots},
         {"1", "normal", "xnBob\r 10\r10\r2\r2\r " + shots},
     };
-    for (const seat_case &c : cases) {
-        const std::string what = std::string("computer as player ") + c.computer + ", " + c.level;
+    for (const seat_case &seat : cases) {
+        const std::string what =
+            std::string("computer as player ") + seat.computer + ", " + seat.level;
         test_support::scratch_directory dir;
         const auto computer =
-            run_headless_binary({"--computer", c.computer, "--level", c.level, "--time", "21",
-                                 "--keys", c.person, "--trace", "-"},
+            run_headless_binary({"--computer", seat.computer, "--level", seat.level, "--time", "21",
+                                 "--keys", seat.person, "--trace", "-"},
                                 dir.path());
         ASSERT_EQ(computer.status, 0) << computer.err;
         const std::vector<std::string> lines = test_support::split_lines(computer.out);
@@ -163,12 +164,12 @@ TEST(ComputerTurn, TypesAtAPersonsPace) {
     ASSERT_EQ(pc::run(machine, [] { GameMain(); }), pc::run_end::returned);
 
     int speed_prompts = 0;
-    for (std::size_t i = 0; i < clock.keys.size(); ++i) {
-        const key_clock::taken &key = clock.keys[i];
-        const bool first_of_prompt =
-            i == 0 || clock.keys[i - 1].key == 13 || clock.keys[i - 1].waiting != key.waiting;
+    for (std::size_t index = 0; index < clock.keys.size(); ++index) {
+        const key_clock::taken &key = clock.keys[index];
+        const bool first_of_prompt = index == 0 || clock.keys[index - 1].key == 13 ||
+                                     clock.keys[index - 1].waiting != key.waiting;
         const long waited =
-            first_of_prompt ? key.at - key.wait_began : key.at - clock.keys[i - 1].at;
+            first_of_prompt ? key.at - key.wait_began : key.at - clock.keys[index - 1].at;
         if (key.waiting == prompt::speed && first_of_prompt) {
             ++speed_prompts;
             EXPECT_GE(waited, 900) << "a pause to think before the speed";
@@ -176,8 +177,8 @@ TEST(ComputerTurn, TypesAtAPersonsPace) {
         } else if (key.waiting == prompt::name || key.waiting == prompt::speed ||
                    key.waiting == prompt::angle) {
             if (!first_of_prompt) {
-                EXPECT_GE(waited, 150) << "key " << i;
-                EXPECT_LE(waited, 300) << "key " << i;
+                EXPECT_GE(waited, 150) << "key " << index;
+                EXPECT_LE(waited, 300) << "key " << index;
             }
         } else if (key.waiting == prompt::fallover || key.waiting == prompt::matchover) {
             EXPECT_GE(waited, 1500) << "time to look before the match goes on";
