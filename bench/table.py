@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Prints the performance table from the benchmark results (Google Benchmark
-JSON), the network measurement (skyhurlers_net_measure JSON) and the desktop
-measurement (desktop_measure.py JSON): figure, target, measured, baseline,
-ratio and whether the target is met, as Markdown.
+JSON), the network measurements (a folder of the load tool's and late_join.py's
+JSON) and the desktop measurement (desktop_measure.py JSON): figure, target,
+measured, baseline, ratio and whether the target is met, as Markdown.
 
-Usage: table.py BENCH_JSON [--net NET_JSON [--load LOAD_JSON] | --net-missing REASON]
+Usage: table.py BENCH_JSON [--net NET_FOLDER | --net-missing REASON]
                 [--desktop DESKTOP_JSON | --desktop-missing REASON]
 """
 import argparse
 import json
+import os
 import platform
 import statistics
 
@@ -140,6 +141,15 @@ def benchmark_rows(table, results):
         table.add("9-fall match, tracing off", "≥ 2000× real time",
                   f"{duration(off['ns'])} for {virtual_ms / 1000:.1f} s of play",
                   "real time", f"{speed:.0f}×", speed >= 2000)
+    whole = get("match/whole_process")
+    if whole is None or off is None:
+        missing("9-fall match, the whole harness process", "—", "match/whole_process")
+    else:
+        virtual_ms = whole["counters"].get("virtual_ms", 0.0)
+        table.add("9-fall match, the whole harness process (start to exit), tracing off", "—",
+                  duration(whole["ns"]), f"in-process {duration(off['ns'])}",
+                  f"{virtual_ms / (whole['ns'] / 1e6):.0f}× real time, "
+                  f"{whole['ns'] / off['ns']:.2f}× in-process", None)
     for name, text in (("match/trace_memory", "into memory"), ("match/trace_file", "into a file")):
         entry = get(name)
         if entry is None or off is None:
@@ -186,40 +196,94 @@ def record_rows(table, get):
                   size(entry) <= 200e3)
 
 
-def net_rows(table, figures, reason):
-    keys = figures.get("late_join_keys", 0) if figures else 0
-    rows = (
-        ("Network: key round trip on loopback, median", "≤ 0.5 ms", "round_trip_median_ms",
-         lambda v: v <= 0.5, "{:.3f} ms"),
-        ("Network: key round trip on loopback, 99th percentile", "≤ 2 ms", "round_trip_p99_ms",
-         lambda v: v <= 2.0, "{:.3f} ms"),
-        (f"Network: late join into a 9-fall match's log ({keys} keys), to the live picture",
-         "≤ 300 ms", "late_join_ms", lambda v: v <= 300.0, "{:.1f} ms"),
-    )
-    for figure, target, key, check, form in rows:
-        if figures is None:
+# The servers of the network figures, each as its own process: ours first, then
+# the ones it is compared with (bench/net/load_measure.cpp says what each does).
+COMPARED = (("relay", "ws"), ("echo", "echo"))
+
+
+def net_rows(table, folder, reason):
+    """Network play's rows, from the files bench/run leaves in `folder`:
+    MODE-WIRE.json of the load tool, late-join.json of late_join.py."""
+    def read(name):
+        if folder is None:
+            return None
+        try:
+            with open(os.path.join(folder, name + ".json")) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def side_by_side(figure, target, mode, key, form, check):
+        ours = read(f"{mode}-room")
+        if ours is None:
             table.add(figure, target, f"not measured: {reason}", "", "", False)
-            continue
-        table.add(figure, target, form.format(figures[key]), "", "", check(figures[key]))
+            return
+        value = ours[key]
+        others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
+        baseline = " · ".join(f"{label} {form.format(other[key])}"
+                              for label, other in others.items() if other)
+        ratio = ", ".join(f"{value / other[key]:.2f}× {label}"
+                          for label, other in others.items() if other and other[key] > 0)
+        ws = (others.get("ws") or {}).get(key)
+        table.add(figure, target, form.format(value), baseline, ratio,
+                  None if check is None else check(value, ws))
 
+    def lost(mode, figure):
+        ours = read(f"{mode}-room")
+        if ours is None:
+            table.add(figure, "none", f"not measured: {reason}", "", "", False)
+            return
+        def text(run):
+            return (f"{run['lost']} of {run['keys_sent']:,} keys"
+                    + (f", {run['clients_cut_off']} clients cut off" if run["clients_cut_off"]
+                       else ""))
+        others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
+        baseline = " · ".join(f"{label} {text(other)}" for label, other in others.items() if other)
+        table.add(figure, "none", text(ours), baseline, "",
+                  ours["lost"] == 0 and ours["clients_cut_off"] == 0)
 
-def load_rows(table, figures):
-    rows = (
-        ("Network: 1000 rooms of 2 clients typing 10 keys/s for 30 s, round trip, median", "—",
-         "load_round_trip_median_ms", None, "{:.3f} ms"),
-        ("Network: the same, round trip, 99th percentile", "≤ 10 ms", "load_round_trip_p99_ms",
-         lambda v: v <= 10.0, "{:.3f} ms"),
-        ("Network: the same, the server's CPU", "≤ 100 % of one core", "load_server_cpu_percent",
-         lambda v: v <= 100.0, "{:.0f} %"),
-        ("Network: the same, the server's peak memory", "≤ 100 MB", "load_server_peak_mb",
-         lambda v: v <= 100.0, "{:.1f} MB"),
-    )
-    for figure, target, key, check, form in rows:
-        if figures is None:
-            table.add(figure, target, "not measured", "", "", False)
-            continue
-        value = figures[key]
-        table.add(figure, target, form.format(value), "", "", None if check is None else check(value))
+    def within(limit):
+        return lambda value, ws: value <= limit
+
+    paced = read("paced-room") or {}
+    back = read("back-to-back-room") or {}
+    for mode, how in (("paced", f"a key every 40 ms ({paced.get('keys_sent', 0)} keys)"),
+                      ("back-to-back", f"back to back ({back.get('keys_sent', 0)} keys, "
+                                       "each once the last is back)")):
+        side_by_side(f"Network: key round trip to both players, {how}, median", "≤ 0.5 ms",
+                     mode, "round_trip_median_ms", "{:.3f} ms", within(0.5))
+        side_by_side("Network: the same, 99th percentile", "≤ 2 ms", mode, "round_trip_p99_ms",
+                     "{:.3f} ms", within(2.0))
+
+    joined = read("late-join")
+    figure = "Network: late join into a 9-fall match's log"
+    if joined is None:
+        table.add(figure, "≤ 300 ms", f"not measured: {reason}", "", "", False)
+    else:
+        same = joined["late_join_picture_same"]
+        table.add(f"{figure} ({joined['late_join_keys']} keys): a harness process from its start "
+                  "to its live picture written as PNG, median of 7", "≤ 300 ms",
+                  f"{joined['late_join_ms']:.1f} ms"
+                  + ("" if same else ", **its picture differs from the plain harness's**"),
+                  f"the same keys without network {joined['late_join_local_ms']:.1f} ms",
+                  f"{joined['late_join_ms'] / joined['late_join_local_ms']:.2f}× without network",
+                  same and joined["late_join_ms"] <= 300)
+
+    load = read("load-room") or {}
+    side_by_side(f"Network: {load.get('rooms', 1000)} rooms of 2 clients typing 10 keys/s for "
+                 f"{load.get('seconds', 30):.0f} s, round trip, median", "—", "load",
+                 "round_trip_median_ms", "{:.3f} ms", None)
+    side_by_side("Network: the same, round trip, 99th percentile", "≤ 10 ms", "load",
+                 "round_trip_p99_ms", "{:.3f} ms", within(10.0))
+    lost("load", "Network: the same, keys lost after a 10 s drain")
+    side_by_side("Network: the same, the server's CPU, all its threads", "≤ ws", "load",
+                 "server_cpu_percent", "{:.0f} %",
+                 lambda value, ws: ws is not None and value <= ws)
+    threads = len(load.get("server_threads", [])) or 1
+    side_by_side(f"Network: the same, the server's busiest thread (of {threads} busy)", "—",
+                 "load", "server_busiest_thread_percent", "{:.0f} %", None)
+    side_by_side("Network: the same, the server's peak memory", "≤ 100 MB", "load",
+                 "server_peak_mb", "{:.1f} MB", within(100.0))
 
 
 def desktop_rows(table, figures, reason):
@@ -301,7 +365,6 @@ def main():
     parser.add_argument("bench_json")
     parser.add_argument("--net")
     parser.add_argument("--net-missing", default="network measurement skipped")
-    parser.add_argument("--load")
     parser.add_argument("--desktop")
     parser.add_argument("--desktop-missing", default="desktop measurement skipped")
     parser.add_argument("--desktop-screen", default="")
@@ -310,16 +373,7 @@ def main():
     context, results = load_benchmarks(options.bench_json)
     table = Table()
     benchmark_rows(table, results)
-    net_figures = None
-    if options.net:
-        with open(options.net) as f:
-            net_figures = json.load(f)
-    net_rows(table, net_figures, options.net_missing)
-    load_figures = None
-    if options.load:
-        with open(options.load) as f:
-            load_figures = json.load(f)
-    load_rows(table, load_figures)
+    net_rows(table, options.net, options.net_missing)
     figures = None
     if options.desktop:
         with open(options.desktop) as f:

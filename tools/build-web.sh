@@ -15,10 +15,8 @@ source tools/emscripten-env.sh
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-# The game's code for speed (about 1 KB more than at -Oz); the link keeps -Oz
-# (platform/web), which keeps Asyncify's code small.
 emcmake cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$WEB_CXX_FLAGS" \
     -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF >/dev/null
 cmake --build "$build" --target skyhurlers -j "$(nproc)"
 

@@ -19,11 +19,12 @@ GAME_ALLOWED = {
     "dialogue": {"base", "actors", "field"},
     "game": {"base", "actors", "field", "dialogue"},
 }
-# Headers of a device library or the OS, by the start of their names.
+# Headers of a device library, by the start of their names, and the folders
+# that alone may include them (bench/net/: the bare echo the server is measured against).
 SYSTEM_ONLY = {
-    "SDL": "platform/desktop",
-    "emscripten": "platform/web",
-    "boost": "net/websocket",
+    "SDL": ("platform/desktop",),
+    "emscripten": ("platform/web",),
+    "boost": ("net/websocket", "bench/net"),
 }
 # Folders outside the game with a fixed list of what they may include.
 OTHER_ALLOWED = {
@@ -63,10 +64,11 @@ def main():
                         kind, target = match.groups()
                         where = "%s:%d" % (path, number)
                         if kind == "<":
-                            for prefix, home in SYSTEM_ONLY.items():
-                                if target.startswith(prefix) and not path.startswith(home + "/"):
+                            for prefix, homes in SYSTEM_ONLY.items():
+                                if target.startswith(prefix) and not any(
+                                        path.startswith(home + "/") for home in homes):
                                     problems.append("%s includes <%s> outside %s/" %
-                                                    (where, target, home))
+                                                    (where, target, "/, ".join(homes)))
                             if here in GAME and (OS_HEADER.match(target) or target.endswith(".h")):
                                 problems.append("%s: the game includes the system header <%s>" %
                                                 (where, target))

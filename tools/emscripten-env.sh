@@ -1,5 +1,10 @@
 # Sourced by the scripts that run Emscripten: its own scripts need Debian's
 # shared Node modules (acorn and friends), whichever node is first on the PATH.
+# WEB_CXX_FLAGS is how the page's code is compiled, for tools/build-web.sh and
+# the WebAssembly check of the traces (tools/trace-gate.sh) alike: for speed
+# (about 1 KB more than at -Oz); the link keeps -Oz (platform/web), which keeps
+# Asyncify's code small.
+WEB_CXX_FLAGS="-O3 -DNDEBUG"
 acorn_dir=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
 NODE_PATH="$(dirname "$(dirname "$acorn_dir")")${NODE_PATH:+:$NODE_PATH}"
 export NODE_PATH

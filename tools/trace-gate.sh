@@ -2,8 +2,9 @@
 # The determinism check of other machines: skyhurlers-trace built for one of
 # them replays the trace fixture, which must give every recorded hash, since
 # network play mixes them all. `wasm`: WebAssembly with the page's compiler and
-# optimisation (as tools/build-web.sh), run by node; `arm64`: a static arm64
-# build, run by qemu-user. The replays are driven by the release build's tests.
+# compile flags (tools/emscripten-env.sh), linked -Oz like the page, run by
+# node; `arm64`: a static arm64 build, run by qemu-user. The replays are driven
+# by the release build's tests.
 # (A second compiler on this machine is the ci-clang preset.)
 #   tools/trace-gate.sh wasm|arm64
 set -euo pipefail
@@ -19,7 +20,7 @@ wasm)
     source tools/emscripten-env.sh
     build=build/trace-wasm
     emcmake cmake -S . -B "$build" "${generator[@]}" "${trace_only[@]}" \
-        -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" >/dev/null
+        -DCMAKE_CXX_FLAGS_RELEASE="$WEB_CXX_FLAGS" >/dev/null
     program=$build/app/skyhurlers-trace.js
     runner=node
     ;;

@@ -1,13 +1,28 @@
-// The server under load, on loopback: skyhurlers-server as its own process,
-// ROOMS rooms of two clients each, every client typing 10 keys a second for
-// SECONDS seconds. Reports the round trip of a key to both clients of its room
-// (median, p99), the server's CPU (share of one core) and its peak memory, as
-// JSON. The clients are plain sockets in one thread (epoll), with the upgrade
-// and the frames written by hand, so that the measuring side stays light.
-// Usage: skyhurlers_net_load SKYHURLERS_SERVER [ROOMS [SECONDS]]
+// A room server under load, on loopback, as its own process: ROOMS rooms of two
+// clients, typing on a schedule, every key timed to its arrival at each client
+// that should get it, and counted. The clients are plain sockets in one thread
+// (epoll), the upgrade and the frames written by hand, so the measuring side
+// stays light. After the typing the tool drains: it reads until every key has
+// arrived or the drain's time is up; a key one client still lacks then is lost
+// (counted apart for a client the server cut off). The server's CPU is given
+// per thread, over the typing.
+//
+// The same load runs against three servers, for ratios: `room`, the game's
+// protocol (hello, welcome, typed keys, sequenced keys to both players);
+// `relay`, a server that sends every message to each client of the room its
+// path names (bench/net/ws_relay.mjs); `echo`, one that sends each message back
+// to its sender only (skyhurlers_net_echo, the floor).
+//
+// Usage: skyhurlers_net_load room|relay|echo [--rooms R] [--every MS] [--one-typist]
+//            [--seconds S] [--back-to-back N] [--drain S] -- SERVER [ARGUMENT...]
+//   --every MS        each typist types a key every MS ms (default 100), for S seconds
+//   --one-typist      only the room's maker types (a person at the keyboard)
+//   --back-to-back N  one typist, N keys, each typed once the last has arrived
+// The server prints "... port N" on its first lines; the tool ends it with SIGTERM.
 #include "net/protocol.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -21,7 +36,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,10 +52,24 @@ double ms_between(clock_type::time_point from, clock_type::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+enum class wire { room, relay, echo };
+
+struct settings {
+    wire kind = wire::room;
+    std::size_t rooms = 1000;
+    double every_ms = 100;
+    bool one_typist = false;
+    int seconds = 30;
+    std::size_t back_to_back = 0; // 0: typing on the schedule
+    int drain_seconds = 10;
+    std::vector<char *> server; // the command, null-terminated
+};
+
 struct client {
     int fd = -1;
     std::size_t room = 0;
     int side = 0; // 0 the room's maker, 1 the one who joined
+    bool dropped = false;
     std::string inbox;
     std::size_t seen[2] = {0, 0}; // keys of each side received so far
 };
@@ -46,9 +78,6 @@ struct sent_key {
     clock_type::time_point at;
     int arrivals = 0;
 };
-
-std::vector<std::vector<sent_key>> sent[2]; // [side][room]: its keys in order
-std::vector<double> trips;
 
 int connect_to(unsigned short port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -80,7 +109,7 @@ bool send_all(int fd, const std::string &bytes) {
 std::string frame(const net::bytes &payload) {
     std::string out;
     out.push_back(static_cast<char>(0x82));
-    out.push_back(static_cast<char>(0x80 | payload.size())); // every client message is < 126
+    out.push_back(static_cast<char>(0x80 | payload.size())); // every message here is < 126
     const char mask[4] = {1, 2, 3, 4};
     out.append(mask, 4);
     for (std::size_t i = 0; i < payload.size(); ++i) {
@@ -123,11 +152,12 @@ bool read_more(client &each) {
     return true;
 }
 
-// Upgrades, then says hello and reads the welcome, all blocking: the setup phase.
-bool greet(client &each, net::role wanted, const std::string &code, net::welcome &welcome) {
-    if (!send_all(each.fd, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                           "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                           "Sec-WebSocket-Version: 13\r\n\r\n")) {
+bool upgrade(client &each, const std::string &path) {
+    if (!send_all(each.fd,
+                  "GET " + path +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                      "Sec-WebSocket-Version: 13\r\n\r\n")) {
         return false;
     }
     std::size_t end = std::string::npos;
@@ -136,7 +166,13 @@ bool greet(client &each, net::role wanted, const std::string &code, net::welcome
             return false;
         }
     }
+    const bool switched = each.inbox.rfind("HTTP/1.1 101", 0) == 0;
     each.inbox.erase(0, end + 4);
+    return switched;
+}
+
+// Says hello and reads the welcome, blocking: the game's setup.
+bool greet(client &each, net::role wanted, const std::string &code, net::welcome &welcome) {
     const net::hello hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
                            each.room * 2 + static_cast<std::size_t>(each.side) + 1};
     if (!send_all(each.fd, frame(net::encode(net::client_message(hello))))) {
@@ -159,35 +195,64 @@ bool greet(client &each, net::role wanted, const std::string &code, net::welcome
     }
 }
 
-void arrived(client &at, const std::string &payload, clock_type::time_point now) {
-    if (payload.size() != 6 || payload[0] != 3) {
-        return;
+// Both clients of a room connected and ready for keys.
+bool open_room(unsigned short port, wire kind, client &maker, client &joiner) {
+    maker.fd = connect_to(port);
+    joiner.fd = connect_to(port);
+    if (maker.fd < 0 || joiner.fd < 0) {
+        return false;
     }
-    const int side = payload[5] == 'b' ? 1 : 0;
-    std::vector<sent_key> &keys = sent[side][at.room];
-    const std::size_t index = at.seen[side]++;
-    if (index < keys.size() && ++keys[index].arrivals == 2) {
-        trips.push_back(ms_between(keys[index].at, now));
+    if (kind != wire::room) {
+        const std::string path = "/room/" + std::to_string(maker.room);
+        return upgrade(maker, path) && upgrade(joiner, path);
     }
+    net::welcome made;
+    net::welcome joined;
+    return upgrade(maker, "/ws") && upgrade(joiner, "/ws") &&
+           greet(maker, net::role::create, "", made) &&
+           greet(joiner, net::role::join, made.join_code, joined);
 }
 
-// utime + stime of a process in clock ticks, and its peak resident memory in kB.
-long cpu_ticks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) {
-            utime = std::atol(field.c_str());
-        } else if (i == 15) {
-            stime = std::atol(field.c_str());
-            break;
-        }
+// One thread's CPU ticks (utime + stime) and name, from /proc/PID/task/TID/stat.
+struct thread_ticks {
+    std::string name;
+    long ticks = 0;
+};
+
+std::map<long, thread_ticks> threads_of(pid_t pid) {
+    std::map<long, thread_ticks> threads;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR *tasks = opendir(folder.c_str());
+    if (tasks == nullptr) {
+        return threads;
     }
-    return utime + stime;
+    while (const dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream stat(folder + "/" + entry->d_name + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)),
+                               std::istreambuf_iterator<char>());
+        const std::size_t open = text.find('(');
+        const std::size_t shut = text.rfind(')');
+        if (open == std::string::npos || shut == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(shut + 2));
+        std::string field;
+        thread_ticks thread{text.substr(open + 1, shut - open - 1), 0};
+        for (int i = 3; fields >> field; ++i) {
+            if (i == 14 || i == 15) {
+                thread.ticks += std::atol(field.c_str());
+            }
+            if (i == 15) {
+                break;
+            }
+        }
+        threads[std::atol(entry->d_name)] = thread;
+    }
+    closedir(tasks);
+    return threads;
 }
 
 long peak_kb(pid_t pid) {
@@ -200,107 +265,197 @@ long peak_kb(pid_t pid) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: skyhurlers_net_load SKYHURLERS_SERVER [ROOMS [SECONDS]]\n");
-        return 2;
-    }
-    const std::size_t rooms = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000;
-    const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-
+// Starts the server and reads its port from what it prints.
+std::optional<unsigned short> start_server(const settings &wanted, pid_t &server) {
     int out[2];
     if (pipe(out) != 0) {
-        return 1;
+        return std::nullopt;
     }
-    const pid_t server = fork();
+    server = fork();
     if (server == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
-        execl(argv[1], argv[1], "--port", "0", "--bind", "127.0.0.1", nullptr);
+        execvp(wanted.server[0], wanted.server.data());
         _exit(127);
     }
     close(out[1]);
     std::string printed;
-    unsigned short port = 0;
     char chunk[512];
-    while (port == 0) {
+    for (;;) {
         const ssize_t got = read(out[0], chunk, sizeof chunk);
         if (got <= 0) {
-            std::fprintf(stderr, "net_load: the server said no port\n");
-            return 1;
+            return std::nullopt;
         }
         printed.append(chunk, static_cast<std::size_t>(got));
         const std::size_t at = printed.find(" port ");
         if (at != std::string::npos && printed.find('\n', at) != std::string::npos) {
-            port = static_cast<unsigned short>(std::atoi(printed.c_str() + at + 6));
+            return static_cast<unsigned short>(std::atoi(printed.c_str() + at + 6));
+        }
+    }
+}
+
+class load {
+  public:
+    explicit load(const settings &wanted) : wanted_(wanted) {
+        clients_.resize(wanted.rooms * 2);
+        sent_[0].resize(wanted.rooms);
+        sent_[1].resize(wanted.rooms);
+        for (std::size_t i = 0; i < clients_.size(); ++i) {
+            clients_[i].room = i / 2;
+            clients_[i].side = static_cast<int>(i % 2);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const net::bytes key = wanted.kind == wire::room
+                                       ? net::encode(net::client_message(
+                                             net::typed_key{static_cast<std::uint8_t>('a' + side)}))
+                                       : net::encode(net::server_message(net::sequenced_key{
+                                             0, static_cast<std::uint8_t>('a' + side)}));
+            key_frame_[side] = frame(key);
         }
     }
 
-    std::vector<client> clients(rooms * 2);
-    sent[0].resize(rooms);
-    sent[1].resize(rooms);
-    for (std::size_t room = 0; room < rooms; ++room) {
-        client &maker = clients[room * 2];
-        client &joiner = clients[room * 2 + 1];
-        maker.room = joiner.room = room;
-        joiner.side = 1;
-        maker.fd = connect_to(port);
-        joiner.fd = connect_to(port);
-        net::welcome made;
-        net::welcome joined;
-        if (maker.fd < 0 || joiner.fd < 0 || !greet(maker, net::role::create, "", made) ||
-            !greet(joiner, net::role::join, made.join_code, joined)) {
-            std::fprintf(stderr, "net_load: room %zu could not be made\n", room);
-            kill(server, SIGTERM);
-            return 1;
+    bool open(unsigned short port) {
+        for (std::size_t room = 0; room < wanted_.rooms; ++room) {
+            if (!open_room(port, wanted_.kind, clients_[room * 2], clients_[room * 2 + 1])) {
+                std::fprintf(stderr, "net_load: room %zu could not be made\n", room);
+                return false;
+            }
+        }
+        poller_ = epoll_create1(0);
+        for (std::size_t i = 0; i < clients_.size(); ++i) {
+            epoll_event watch{};
+            watch.events = EPOLLIN;
+            watch.data.u64 = i;
+            epoll_ctl(poller_, EPOLL_CTL_ADD, clients_[i].fd, &watch);
+        }
+        return true;
+    }
+
+    // Types on the schedule until `finish`, reading what comes back.
+    void type_on_schedule() {
+        std::vector<std::size_t> typists;
+        for (std::size_t i = 0; i < clients_.size(); ++i) {
+            if (!wanted_.one_typist || clients_[i].side == 0) {
+                typists.push_back(i);
+            }
+        }
+        const auto start = clock_type::now();
+        const auto finish = start + std::chrono::seconds(wanted_.seconds);
+        // Typist j types at start + j * spacing + k * every: evenly spread.
+        const double spacing_ms = wanted_.every_ms / static_cast<double>(typists.size());
+        std::size_t next = 0;
+        long round = 0;
+        while (clock_type::now() < finish) {
+            const auto now = clock_type::now();
+            for (;;) {
+                const double due = static_cast<double>(round) * wanted_.every_ms +
+                                   static_cast<double>(next) * spacing_ms;
+                if (ms_between(start, now) < due) {
+                    break;
+                }
+                type(clients_[typists[next]]);
+                if (++next == typists.size()) {
+                    next = 0;
+                    ++round;
+                }
+            }
+            read_ready(1);
         }
     }
 
-    const int poller = epoll_create1(0);
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        epoll_event watch{};
-        watch.events = EPOLLIN;
-        watch.data.u64 = i;
-        epoll_ctl(poller, EPOLL_CTL_ADD, clients[i].fd, &watch);
-    }
-    const std::string key_frame[2] = {frame(net::encode(net::client_message(net::typed_key{'a'}))),
-                                      frame(net::encode(net::client_message(net::typed_key{'b'})))};
-    const long ticks_before = cpu_ticks(server);
-    const auto start = clock_type::now();
-    const auto finish = start + std::chrono::seconds(seconds);
-    // Client i types at start + i * 100 ms / clients + k * 100 ms: evenly spread.
-    const double spacing_ms = 100.0 / static_cast<double>(clients.size());
-    std::size_t next_client = 0;
-    long round = 0;
-    std::vector<epoll_event> events(256);
-    while (clock_type::now() < finish) {
-        auto now = clock_type::now();
-        for (;;) {
-            const double due =
-                static_cast<double>(round) * 100.0 + static_cast<double>(next_client) * spacing_ms;
-            if (ms_between(start, now) < due) {
-                break;
-            }
-            client &typist = clients[next_client];
-            sent[typist.side][typist.room].push_back({now, 0});
-            send_all(typist.fd, key_frame[typist.side]);
-            if (++next_client == clients.size()) {
-                next_client = 0;
-                ++round;
+    // One key after another, each once the last has reached everyone.
+    void type_back_to_back() {
+        client &typist = clients_[0];
+        for (std::size_t i = 0; i < wanted_.back_to_back && !typist.dropped; ++i) {
+            type(typist);
+            const auto limit = clock_type::now() + std::chrono::seconds(5);
+            while (sent_[0][0].back().arrivals < recipients() && clock_type::now() < limit) {
+                read_ready(5);
             }
         }
-        const int ready = epoll_wait(poller, events.data(), static_cast<int>(events.size()), 1);
-        now = clock_type::now();
+    }
+
+    // Reads until every key has reached every client still there, or `limit`.
+    void drain(std::chrono::seconds limit) {
+        const auto until = clock_type::now() + limit;
+        while (missing(false) > 0 && clock_type::now() < until) {
+            read_ready(10);
+        }
+    }
+
+    // Keys that a client still lacks: of the clients still connected, or of
+    // those the server cut off.
+    std::size_t missing(bool of_dropped) const {
+        std::size_t count = 0;
+        for (const client &each : clients_) {
+            if (each.dropped != of_dropped) {
+                continue;
+            }
+            for (int side = 0; side < 2; ++side) {
+                if (wanted_.kind == wire::echo && side != each.side) {
+                    continue;
+                }
+                count += sent_[side][each.room].size() - each.seen[side];
+            }
+        }
+        return count;
+    }
+
+    std::size_t keys_sent() const {
+        std::size_t count = 0;
+        for (const auto &side : sent_) {
+            for (const auto &room : side) {
+                count += room.size();
+            }
+        }
+        return count;
+    }
+    std::size_t dropped() const {
+        return static_cast<std::size_t>(std::count_if(
+            clients_.begin(), clients_.end(), [](const client &each) { return each.dropped; }));
+    }
+    std::vector<double> &trips() { return trips_; }
+
+    void close_all() {
+        for (const client &each : clients_) {
+            if (each.fd >= 0) {
+                close(each.fd);
+            }
+        }
+    }
+
+  private:
+    // How many clients each key goes to: both players, or back to its typist.
+    int recipients() const { return wanted_.kind == wire::echo ? 1 : 2; }
+
+    void type(client &typist) {
+        if (typist.dropped) {
+            return;
+        }
+        sent_[typist.side][typist.room].push_back({clock_type::now(), 0});
+        if (!send_all(typist.fd, key_frame_[typist.side])) {
+            drop(typist);
+        }
+    }
+
+    void drop(client &each) {
+        each.dropped = true;
+        epoll_ctl(poller_, EPOLL_CTL_DEL, each.fd, nullptr);
+    }
+
+    void read_ready(int wait_ms) {
+        epoll_event events[256];
+        const int ready = epoll_wait(poller_, events, 256, wait_ms);
+        const auto now = clock_type::now();
+        char chunk[4096];
         for (int e = 0; e < ready; ++e) {
-            client &each = clients[events[static_cast<std::size_t>(e)].data.u64];
+            client &each = clients_[events[e].data.u64];
             const ssize_t got = recv(each.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (got <= 0) {
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                drop(each);
+                continue;
+            }
+            if (got < 0) {
                 continue;
             }
             each.inbox.append(chunk, static_cast<std::size_t>(got));
@@ -310,27 +465,151 @@ int main(int argc, char **argv) {
             }
         }
     }
-    const double elapsed_s = ms_between(start, clock_type::now()) / 1000;
-    const long ticks = cpu_ticks(server) - ticks_before;
-    const long peak = peak_kb(server);
-    for (const client &each : clients) {
-        close(each.fd);
+
+    void arrived(client &at, const std::string &payload, clock_type::time_point now) {
+        if (payload.size() != 6 || payload[0] != 3) {
+            return;
+        }
+        const int side = payload[5] == 'b' ? 1 : 0;
+        std::vector<sent_key> &keys = sent_[side][at.room];
+        const std::size_t index = at.seen[side]++;
+        if (index < keys.size() && ++keys[index].arrivals == recipients()) {
+            trips_.push_back(ms_between(keys[index].at, now));
+        }
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    if (trips.empty()) {
+
+    const settings &wanted_;
+    std::vector<client> clients_;
+    std::vector<std::vector<sent_key>> sent_[2]; // [side][room]: its keys in order
+    std::string key_frame_[2];
+    std::vector<double> trips_;
+    int poller_ = -1;
+};
+
+bool parse(int argc, char **argv, settings &wanted) {
+    if (argc < 2) {
+        return false;
+    }
+    const std::string kind = argv[1];
+    if (kind == "room") {
+        wanted.kind = wire::room;
+    } else if (kind == "relay") {
+        wanted.kind = wire::relay;
+    } else if (kind == "echo") {
+        wanted.kind = wire::echo;
+    } else {
+        return false;
+    }
+    int i = 2;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        const std::string name = argv[i];
+        if (name == "--one-typist") {
+            wanted.one_typist = true;
+            continue;
+        }
+        if (i + 1 == argc) {
+            return false;
+        }
+        const long value = std::atol(argv[++i]);
+        if (value <= 0 || value > 100000) {
+            return false;
+        }
+        if (name == "--rooms") {
+            wanted.rooms = static_cast<std::size_t>(value);
+        } else if (name == "--every") {
+            wanted.every_ms = static_cast<double>(value);
+        } else if (name == "--seconds") {
+            wanted.seconds = static_cast<int>(value);
+        } else if (name == "--back-to-back") {
+            wanted.back_to_back = static_cast<std::size_t>(value);
+        } else if (name == "--drain") {
+            wanted.drain_seconds = static_cast<int>(value);
+        } else {
+            return false;
+        }
+    }
+    for (++i; i < argc; ++i) {
+        wanted.server.push_back(argv[i]);
+    }
+    wanted.server.push_back(nullptr);
+    return wanted.server.size() > 1;
+}
+
+double quantile(const std::vector<double> &sorted, double q) {
+    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    settings wanted;
+    if (!parse(argc, argv, wanted)) {
+        std::fprintf(stderr, "usage: skyhurlers_net_load room|relay|echo [--rooms R] [--every MS] "
+                             "[--one-typist] [--seconds S] [--back-to-back N] [--drain S] -- "
+                             "SERVER [ARGUMENT...]\n");
+        return 2;
+    }
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    pid_t server = -1;
+    const std::optional<unsigned short> port = start_server(wanted, server);
+    if (!port) {
+        std::fprintf(stderr, "net_load: the server said no port\n");
         return 1;
     }
+    load run(wanted);
+    if (!run.open(*port)) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        return 1;
+    }
+    const std::map<long, thread_ticks> before = threads_of(server);
+    const auto start = clock_type::now();
+    if (wanted.back_to_back > 0) {
+        run.type_back_to_back();
+    } else {
+        run.type_on_schedule();
+    }
+    const double typing_s = ms_between(start, clock_type::now()) / 1000;
+    const std::map<long, thread_ticks> after = threads_of(server);
+    run.drain(std::chrono::seconds(wanted.drain_seconds));
+    const long peak = peak_kb(server);
+    run.close_all();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+
+    const double tick_s = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::string threads;
+    double total_percent = 0;
+    double busiest_percent = 0;
+    for (const auto &[id, thread] : after) {
+        const auto earlier = before.find(id);
+        const long ticks = thread.ticks - (earlier == before.end() ? 0 : earlier->second.ticks);
+        const double percent = 100.0 * static_cast<double>(ticks) * tick_s / typing_s;
+        total_percent += percent;
+        busiest_percent = std::max(busiest_percent, percent);
+        if (ticks > 0) {
+            char entry[160];
+            std::snprintf(entry, sizeof entry, "%s{\"name\": \"%s\", \"cpu_percent\": %.1f}",
+                          threads.empty() ? "" : ", ", thread.name.c_str(), percent);
+            threads += entry;
+        }
+    }
+    std::vector<double> &trips = run.trips();
     std::sort(trips.begin(), trips.end());
-    const auto at = [](double q) {
-        return trips[static_cast<std::size_t>(q * static_cast<double>(trips.size() - 1))];
-    };
-    std::printf("{\"load_rooms\": %zu, \"load_seconds\": %d, \"load_keys\": %zu, "
-                "\"load_round_trip_median_ms\": %.3f, \"load_round_trip_p99_ms\": %.3f, "
-                "\"load_server_cpu_percent\": %.1f, \"load_server_peak_mb\": %.1f}\n",
-                rooms, seconds, trips.size(), at(0.5), at(0.99),
-                100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-                    elapsed_s,
-                static_cast<double>(peak) / 1024);
-    return 0;
+    const double median = trips.empty() ? -1 : quantile(trips, 0.5);
+    const double p99 = trips.empty() ? -1 : quantile(trips, 0.99);
+    std::printf("{\"wire\": \"%s\", \"rooms\": %zu, \"seconds\": %.1f, \"keys_sent\": %zu, "
+                "\"keys_arrived_everywhere\": %zu, \"lost\": %zu, \"clients_cut_off\": %zu, "
+                "\"lost_to_clients_cut_off\": %zu, \"round_trip_median_ms\": %.3f, "
+                "\"round_trip_p99_ms\": %.3f, \"server_cpu_percent\": %.1f, "
+                "\"server_busiest_thread_percent\": %.1f, \"server_threads\": [%s], "
+                "\"server_peak_mb\": %.1f}\n",
+                argv[1], wanted.rooms, typing_s, run.keys_sent(), trips.size(), run.missing(false),
+                run.dropped(), run.missing(true), median, p99, total_percent, busiest_percent,
+                threads.c_str(), static_cast<double>(peak) / 1024);
+    return trips.empty() ? 1 : 0;
 }
