@@ -27,6 +27,7 @@
 #include "record/match_format.h"
 #include "record/playback.h"
 #include "record/recorder.h"
+#include "versions.h"
 
 #include <cstdio>
 #include <optional>
@@ -152,7 +153,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("skyhurlers %s\n", SKYHURLERS_VERSION);
+        std::printf("skyhurlers %s\n", versions::PACKAGE);
         return 0;
     }
     std::optional<record::match> to_play;
@@ -180,53 +181,53 @@ int main(int argc, char **argv) {
     // not only once something else changes.
     keeper.changed(wanted);
 
-    pc::desktop::backend machine(wanted);
-    if (!machine.ready()) {
-        say("cannot open the game window: " + machine.error());
+    pc::desktop::backend window(wanted);
+    if (!window.ready()) {
+        say("cannot open the game window: " + window.error());
         return 1;
     }
     if (options.host || options.network.room) {
-        machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
-        machine.set_key_help(key_help(false));
-        machine.on_choices_changed(
+        window.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
+        window.set_key_help(key_help(false));
+        window.on_choices_changed(
             [&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
         pc::look_for_files_in(app::data_folders());
-        return play_on_network(options, machine);
+        return play_on_network(options, window);
     }
     // The session fixes the clock value the match file keeps; the recorder, the
     // outermost source, keeps every key the game takes, a computer player's too.
     const long clock_value =
-        to_play ? static_cast<long>(to_play->clock_value) : machine.seconds_now();
+        to_play ? static_cast<long>(to_play->clock_value) : window.seconds_now();
     std::optional<record::playback> playing;
     if (to_play) {
         playing.emplace(to_play->keys);
     }
-    app::desktop_session session(machine, clock_value, playing ? &*playing : nullptr,
+    app::desktop_session session(window, clock_value, playing ? &*playing : nullptr,
                                  options.speed_index);
     std::optional<computer::typist> computer;
     if (options.computer.any()) {
-        computer.emplace(machine.keys(), options.computer, clock_value);
+        computer.emplace(window.keys(), options.computer, clock_value);
     }
-    record::recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : machine.keys());
+    record::recorder recorder(computer ? static_cast<pc::key_source &>(*computer) : window.keys());
     if (playing) {
         session.use_keys(*playing);
     } else {
         session.use_keys(recorder);
     }
-    machine.on_command_key([&](pc::desktop::command_key key) {
+    window.on_command_key([&](pc::desktop::command_key key) {
         if (key == pc::desktop::command_key::f10 || key == pc::desktop::command_key::print_screen) {
-            take_screenshot(machine);
+            take_screenshot(window);
         } else {
             session.pace_key(key);
         }
     });
-    machine.set_key_help(key_help(playing.has_value()));
-    machine.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
-    machine.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
+    window.set_key_help(key_help(playing.has_value()));
+    window.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
+    window.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
     pc::look_for_files_in(app::data_folders());
     pc::run(session, [] { GameMain(); });
     if (playing && !session.stopped()) {
-        hold_last_picture(machine, session);
+        hold_last_picture(window, session);
     }
     if (!playing && !recorder.keys().empty()) {
         record::match played;

@@ -1,10 +1,12 @@
-// Hosting starts a server on its own thread and joins it like any client, so
-// the host plays exactly as a friend who joined does.
+// Hosting starts a server on its own thread and joins it like any client,
+// through a loopback link instead of a socket to itself (so it listens on any
+// address it is given), and plays exactly as a friend who joined does.
 #include "desktop_network.h"
 #include "computer/typist.h"
 
 #include "game/main.h"
 #include "net/websocket/server.h"
+#include "netplay/loopback_link.h"
 #include "netplay/network_backend.h"
 #include "platform/run.h"
 
@@ -38,13 +40,14 @@ class hosted_server {
         serving_.join();
     }
     unsigned short port() const { return server_->port(); }
+    net::local_clients &rooms() { return *server_; }
 
   private:
     std::unique_ptr<net::server> server_;
     std::thread serving_;
 };
 
-std::string room_title(const netplay::network_keys &room, const netplay::room_status &status) {
+std::string room_title(const netplay::room_client &room, const netplay::room_status &status) {
     std::string text;
     if (room.player()) {
         text += "join " + room.join_code() + ", ";
@@ -59,21 +62,24 @@ std::string room_title(const netplay::network_keys &room, const netplay::room_st
 
 } // namespace
 
-int play_on_network(const desktop_options &options, pc::desktop::backend &machine) {
+int play_on_network(const desktop_options &options, pc::desktop::backend &window) {
     std::unique_ptr<hosted_server> server;
-    netplay::room_address address;
+    std::unique_ptr<netplay::room_client> joined;
     try {
         if (options.host) {
             server = std::make_unique<hosted_server>(options);
-            address = {"127.0.0.1", server->port(), net::role::create, ""};
+            joined = std::make_unique<netplay::room_client>(
+                net::role::create, "", [&server](netplay::link_events &events) {
+                    return std::make_unique<netplay::loopback_link>(server->rooms(), events);
+                });
         } else {
-            address = *options.network.room;
+            joined = netplay::join_over_socket(*options.network.room);
         }
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "skyhurlers: %s\n", failure.what());
         return 1;
     }
-    netplay::network_keys room(address);
+    netplay::room_client &room = *joined;
     std::string why;
     if (!room.wait_welcome(WELCOME_TIME, why)) {
         std::fprintf(stderr, "skyhurlers: %s\n", why.c_str());
@@ -96,14 +102,14 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &machin
     // A computer player types into the room like a person at this keyboard.
     std::optional<computer::typist> computer;
     if (options.computer.any()) {
-        computer.emplace(machine.local_keyboard(), options.computer,
+        computer.emplace(window.local_keyboard(), options.computer,
                          static_cast<long>(room.clock_value()));
     }
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer)
-                                                : machine.local_keyboard());
-    netplay::network_backend network(machine, room, keys);
+                                                : window.local_keyboard());
+    netplay::network_backend network(window, room, keys);
     network.on_status(
-        [&](const netplay::room_status &status) { machine.show_room(room_title(room, status)); });
+        [&](const netplay::room_status &status) { window.show_room(room_title(room, status)); });
     pc::run(network, [] { GameMain(); });
     room.leave();
     const std::string fault = keys.fault();

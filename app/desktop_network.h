@@ -6,4 +6,4 @@
 #include "platform/desktop/backend.h"
 
 // Plays one network game in the window; the program's exit status.
-int play_on_network(const desktop_options &options, pc::desktop::backend &machine);
+int play_on_network(const desktop_options &options, pc::desktop::backend &window);

@@ -1,6 +1,8 @@
 // The rows of the desktop program's command line and its help text.
 #include "desktop_options.h"
 
+#include "app/playback_speeds.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -165,16 +167,18 @@ std::vector<cli::option> desktop_option_table(desktop_options &options) {
                                "play the match in FILE back at its own pace; F5 pauses,\n"
                                "F6 and F7 change the speed, ESC stops",
                                options.play_path));
-    rows.push_back({"--speed", "S", "start the playback at S: 0.5, 1, 2, 4 or max (default 1)",
+    static const std::string speed_help = "start the playback at S: " + app::speed_choices() +
+                                          " (default " +
+                                          app::PLAYBACK_SPEEDS[app::AS_RECORDED].option + ")";
+    rows.push_back({"--speed", "S", speed_help.c_str(),
                     [&options](const std::string &value, std::string &error) {
-                        static const char *const names[] = {"0.5", "1", "2", "4", "max"};
-                        for (int index = 0; index < 5; ++index) {
-                            if (value == names[index]) {
+                        for (int index = 0; index < app::SPEED_COUNT; ++index) {
+                            if (value == app::PLAYBACK_SPEEDS[index].option) {
                                 options.speed_index = index;
                                 return true;
                             }
                         }
-                        error = "--speed takes 0.5, 1, 2, 4 or max, not '" + value + "'";
+                        error = "--speed takes " + app::speed_choices() + ", not '" + value + "'";
                         return false;
                     }});
     return rows;
@@ -207,7 +211,7 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
         error = "--computer cannot be used with --play: the match holds every key";
         return false;
     }
-    if (options.speed_index != 1 && !options.play_path) {
+    if (options.speed_index != app::AS_RECORDED && !options.play_path) {
         error = "--speed needs --play";
         return false;
     }

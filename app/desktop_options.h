@@ -23,7 +23,7 @@ struct desktop_options {
     std::optional<int> volume;
     std::optional<std::string> record_path; // keep the match there
     std::optional<std::string> play_path;   // play this match file instead of the keyboard
-    int speed_index = 1;                    // the playback's first speed: 1/2x, 1x, 2x, 4x, max
+    int speed_index = 1;                    // the playback's first speed, into PLAYBACK_SPEEDS
 
     // `values` with every option given put over it.
     void apply_to(pc::desktop::choices &values) const;

@@ -3,6 +3,7 @@
 // stops the playback from any wait.
 #include "desktop_session.h"
 
+#include "app/playback_speeds.h"
 #include "platform/framebuffer.h"
 #include "platform/pc.h"
 
@@ -13,9 +14,6 @@ namespace app {
 
 namespace {
 
-constexpr double SPEEDS[] = {0.5, 1, 2, 4};
-constexpr int FASTEST = 4; // the index past the speeds
-const char *const SPEED_NAMES[] = {"1/2x", "1x", "2x", "4x", "as fast as possible"};
 constexpr long REPAINT_MS = 20;
 constexpr long NOTE_MS = 2000;
 constexpr int PAUSE_SLICE_MS = 50; // a pause is noticed within this much of a delay
@@ -26,7 +24,7 @@ desktop_session::desktop_session(pc::desktop::backend &window, long clock_value,
                                  record::playback *playing, int speed_index)
     : window_(window), clock_value_(clock_value), playing_(playing),
       speed_index_(std::clamp(speed_index, 0, FASTEST)) {
-    if (playing_ != nullptr && speed_index_ != 1) {
+    if (playing_ != nullptr && speed_index_ != AS_RECORDED) {
         apply_speed();
     }
 }
@@ -76,9 +74,10 @@ void desktop_session::wait(int milliseconds) {
             window_.wait(0);
             return;
         }
-        const double scaled = std::min(left / SPEEDS[speed_index_], double{PAUSE_SLICE_MS});
+        const double scaled =
+            std::min(left / PLAYBACK_SPEEDS[speed_index_].factor, double{PAUSE_SLICE_MS});
         window_.wait(static_cast<int>(scaled + 0.5));
-        left -= scaled * SPEEDS[speed_index_];
+        left -= scaled * PLAYBACK_SPEEDS[speed_index_].factor;
     } while (left > 0.5 || paused_);
     stop_on_escape();
 }
@@ -103,10 +102,10 @@ void desktop_session::apply_speed() {
     } else if (speed_index_ == FASTEST) {
         playing_->fastest(now);
     } else {
-        playing_->set_speed(now, SPEEDS[speed_index_]);
+        playing_->set_speed(now, PLAYBACK_SPEEDS[speed_index_].factor);
     }
     window_.show_note(paused_ ? "paused (F5 goes on)"
-                              : std::string("playing at ") + SPEED_NAMES[speed_index_],
+                              : std::string("playing at ") + PLAYBACK_SPEEDS[speed_index_].shown,
                       NOTE_MS);
     wake();
 }

@@ -14,7 +14,7 @@ namespace app {
 class desktop_session final : public pc::backend {
   public:
     // `playing` is the match being played, or null for a game at the keyboard.
-    // `speed_index` is the first speed (see pace_key).
+    // `speed_index` is the first speed, an index into PLAYBACK_SPEEDS.
     desktop_session(pc::desktop::backend &window, long clock_value, record::playback *playing,
                     int speed_index = 1);
 
@@ -27,8 +27,8 @@ class desktop_session final : public pc::backend {
     long clock_ms() override { return window_.clock_ms(); }
     void waiting_for_key() override { window_.waiting_for_key(); }
 
-    // F5, F6 and F7 while a match plays: pause, slower, faster through the speeds
-    // 1/2x, 1x, 2x, 4x and as fast as possible (indices 0 to 4).
+    // F5, F6 and F7 while a match plays: pause, slower, faster through the
+    // speeds of app/playback_speeds.h.
     void pace_key(pc::desktop::command_key key);
     // Shows what racing held back.
     void flush();
@@ -43,7 +43,7 @@ class desktop_session final : public pc::backend {
     pc::desktop::backend &window_;
     long clock_value_;
     record::playback *playing_;
-    int speed_index_ = 1; // into the speeds: 1/2x, 1x, 2x, 4x, as fast as possible
+    int speed_index_ = 1; // into PLAYBACK_SPEEDS
     bool paused_ = false;
     bool stopped_ = false;
     int held_first_ = -1, held_last_ = -1; // rows racing has not shown yet

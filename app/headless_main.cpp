@@ -10,9 +10,9 @@
 #include "harness/gif.h"
 #include "harness/key_gap.h"
 #include "harness/options.h"
-#include "harness/png.h"
 #include "harness/replay.h"
 #include "harness/snapshots.h"
+#include "image/png_file.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/backend.h"
@@ -23,6 +23,7 @@
 #include "record/match_format.h"
 #include "record/playback.h"
 #include "record/recorder.h"
+#include "versions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -229,11 +230,11 @@ int run(const harness::harness_options &options, const netplay::network_options 
         const long clock_value =
             input.time_value ? *input.time_value : static_cast<long>(std::time(nullptr));
         run_keys keys(options, input, clock_value);
-        pc::headless::backend machine(keys.source(), input.time_value);
+        pc::headless::backend headless(keys.source(), input.time_value);
         std::optional<harness::snapshot_series> snaps;
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
-            machine.on_key_wait([&snaps] {
+            headless.on_key_wait([&snaps] {
                 std::string reason;
                 if (!snaps->take(reason)) {
                     throw snapshot_failed{reason};
@@ -241,7 +242,7 @@ int run(const harness::harness_options &options, const netplay::network_options 
             });
         }
         if (options.gif_path) {
-            machine.on_present([&movie](const pc::framebuffer &shown, int, int, long at_ms) {
+            headless.on_present([&movie](const pc::framebuffer &shown, int, int, long at_ms) {
                 std::string reason;
                 if (!movie.show(shown, at_ms, reason)) {
                     throw snapshot_failed{"GIF: " + reason};
@@ -249,12 +250,12 @@ int run(const harness::harness_options &options, const netplay::network_options 
             });
         }
         try {
-            pc::run(machine, [] { GameMain(); });
+            pc::run(headless, [] { GameMain(); });
         } catch (const snapshot_failed &failure) {
             pc::trace_off();
             return fail("cannot write snapshot: " + failure.reason);
         }
-        if (options.gif_path && !movie.finish(machine.elapsed_ms(), error)) {
+        if (options.gif_path && !movie.finish(headless.elapsed_ms(), error)) {
             return fail("cannot write GIF " + *options.gif_path + ": " + error);
         }
         if (const record::recorder *kept = keys.recorder()) {
@@ -269,7 +270,7 @@ int run(const harness::harness_options &options, const netplay::network_options 
 
     pc::trace_off();
     if (screenshot.stream() != nullptr &&
-        !harness::write_png(screenshot.stream(), pc::screen(), error)) {
+        !image::write_screen_png(screenshot.stream(), pc::screen(), error)) {
         return fail("cannot write screenshot " + screenshot.path() + ": " + error);
     }
     for (files::output_file *output : {&trace, &gif_file, &screenshot}) {
@@ -299,7 +300,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("skyhurlers-headless %s\n", SKYHURLERS_VERSION);
+        std::printf("skyhurlers-headless %s\n", versions::PACKAGE);
         return 0;
     }
     if (network.room && (options.replay_path || options.time_value)) {

@@ -19,7 +19,8 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
                          const computer::seats &seats, harness::snapshot_series *snaps) {
-    netplay::network_keys room(*network.room);
+    const std::unique_ptr<netplay::room_client> joined = netplay::join_over_socket(*network.room);
+    netplay::room_client &room = *joined;
     std::string why;
     if (!room.wait_welcome(WELCOME_TIME, why)) {
         return why;
@@ -42,16 +43,16 @@ std::string play_in_room(const netplay::network_options &network, const std::str
     }
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer) : typing,
                                  limits);
-    pc::headless::backend machine(keys, static_cast<long>(room.clock_value()));
+    pc::headless::backend headless(keys, static_cast<long>(room.clock_value()));
     std::string snapshot_fault;
     if (snaps != nullptr) {
-        machine.on_key_wait([&] {
+        headless.on_key_wait([&] {
             if (!keys.catching_up() && snapshot_fault.empty() && !snaps->take(snapshot_fault)) {
                 throw pc::quit{};
             }
         });
     }
-    pc::run(machine, [] { GameMain(); });
+    pc::run(headless, [] { GameMain(); });
     room.leave();
     if (!snapshot_fault.empty()) {
         return "cannot write snapshot: " + snapshot_fault;

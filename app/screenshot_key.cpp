@@ -2,7 +2,7 @@
 #include "screenshot_key.h"
 
 #include "files/output_file.h"
-#include "harness/png.h"
+#include "image/png_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -70,7 +70,7 @@ bool save_screenshot(const pc::framebuffer &picture, std::string &path, std::str
             }
             return false;
         }
-        if (!harness::write_png(file.stream(), picture, error)) {
+        if (!image::write_screen_png(file.stream(), picture, error)) {
             error = path + ": " + (error.empty() ? "cannot write it" : error);
             return false;
         }

@@ -94,8 +94,8 @@ int main(int argc, char **argv) {
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
     try {
-        net::server rooms(settings);
-        const std::string port = std::to_string(rooms.port());
+        net::server server(settings);
+        const std::string port = std::to_string(server.port());
         const bool everywhere = settings.bind == "0.0.0.0" || settings.bind == "::";
         std::printf("skyhurlers-server: listening on %s port %s\n", settings.bind.c_str(),
                     port.c_str());
@@ -110,12 +110,12 @@ int main(int argc, char **argv) {
                                                      .c_str()
                                                : "no page served (--web DIR serves one)");
         std::fflush(stdout);
-        std::thread watcher([&rooms, &stopping] {
+        std::thread watcher([&server, &stopping] {
             int signal_number = 0;
             sigwait(&stopping, &signal_number);
-            rooms.stop();
+            server.stop();
         });
-        rooms.run();
+        server.run();
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     } catch (const std::exception &failure) {

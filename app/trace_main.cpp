@@ -60,8 +60,8 @@ int main(int argc, char **argv) {
         pc::trace_to_file(trace);
     }
     pc::headless::script_keys script(keys);
-    pc::headless::backend machine(script, options.time_value);
-    pc::run(machine, [] { GameMain(); });
+    pc::headless::backend headless(script, options.time_value);
+    pc::run(headless, [] { GameMain(); });
     pc::trace_off();
     const bool written = trace == nullptr || (std::fflush(trace) == 0 && std::ferror(trace) == 0 &&
                                               (trace == stdout || std::fclose(trace) == 0));

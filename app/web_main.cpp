@@ -115,7 +115,7 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
     if (to_play) {
         playing.emplace(to_play->keys);
     }
-    app::web_session machine(browser, clock_value, playing ? &*playing : nullptr);
+    app::web_session page(browser, clock_value, playing ? &*playing : nullptr);
     std::optional<played_to_the_end> held;
     // Each game's computer player starts afresh from that game's clock.
     std::optional<computer::typist> computer;
@@ -126,15 +126,15 @@ void play(pc::web::backend &browser, const std::optional<record::match> &to_play
                              clock_value);
     if (to_play) {
         held.emplace(*playing);
-        machine.use_keys(*held);
+        page.use_keys(*held);
         pc::web::offer_match_to_page(record::encode_match(*to_play));
     } else {
         // Keys typed while a match played are not this game's.
         while (browser.keys().poll(browser.clock_ms())) {
         }
-        machine.use_keys(recorder);
+        page.use_keys(recorder);
     }
-    pc::run(machine, [] { GameMain(); });
+    pc::run(page, [] { GameMain(); });
 }
 
 } // namespace

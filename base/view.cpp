@@ -11,16 +11,17 @@ gameview shown;
 
 const gameview &GameView() { return shown; }
 
-promptmark::promptmark(prompt kind, int player)
-    : before(shown.waiting), playerbefore(shown.player) {
-    shown.waiting = kind;
-    shown.player = player;
-    ++shown.serial;
+promptmark::promptmark(prompt kind, int player) : before(pc::prompt_now()) {
+    pc::waiting_prompt &now = pc::prompt_now();
+    now.kind = kind;
+    now.player = player;
+    ++now.serial;
 }
 
 promptmark::~promptmark() {
-    shown.waiting = before;
-    shown.player = playerbefore;
+    pc::waiting_prompt &now = pc::prompt_now();
+    now.kind = before.kind;
+    now.player = before.player;
 }
 
 void ShowWeather(int wind, int gravity, float drag) {

@@ -1,29 +1,17 @@
 // What the game shows of itself to a player that is not at the keyboard: the
-// prompt it waits at and the field of the current turn. The game only writes
+// prompt it waits at (pc::prompt_now) and the field of the current turn. The game only writes
 // plain values into it; nothing read from it changes the game. It sits at the
 // bottom of the game so that the dialogue's prompts can mark themselves too.
 #pragma once
 
 #include "base/values.h"
+#include "platform/prompt.h"
 
-// The waits a player may answer. Prompts not listed here show as none.
-enum class prompt {
-    none,
-    title,     // any key on the title screen
-    yesno,     // a y/n question
-    name,      // a player's name
-    notice,    // any key after a notice of the setup dialogue
-    speed,     // the speed of the player at turn
-    angle,     // the angle of the player at turn
-    fallover,  // any key after a fall
-    matchover, // any key on the end screen
-};
+// The prompts live with the platform, where the key sources read them.
+using pc::prompt;
 
 struct gameview {
-    prompt waiting = prompt::none;
-    int player = 0; // whose name, speed or angle: 0 left, 1 right
-    int serial = 0; // counts the prompts begun, so one can be told from the next of its kind
-    int fall = 0;   // counts every fall since start-up
+    int fall = 0; // counts every fall since start-up
     int wind = 0;
     int gravity = 0;
     float drag = 0.0f;
@@ -45,8 +33,7 @@ class promptmark {
     promptmark &operator=(const promptmark &) = delete;
 
   private:
-    prompt before;
-    int playerbefore;
+    pc::waiting_prompt before;
 };
 
 // A new fall: its weather, then each launcher. Then each turn: the ground.

@@ -28,19 +28,19 @@ void whole_match(benchmark::State &state, trace_mode mode) {
     long virtual_ms = 0;
     for (auto _ : state) {
         pc::headless::script_keys script(keys);
-        pc::headless::backend machine(script, bench::MATCH_TIME);
+        pc::headless::backend headless(script, bench::MATCH_TIME);
         if (mode == trace_mode::memory) {
             pc::trace_to_memory();
         } else if (mode == trace_mode::file && sink != nullptr) {
             pc::trace_to_file(sink);
         }
-        const pc::run_end end = pc::run(machine, [] { GameMain(); });
+        const pc::run_end end = pc::run(headless, [] { GameMain(); });
         pc::trace_off();
         if (end != pc::run_end::returned) {
             state.SkipWithError("the keys ran out: the match went otherwise than scripted");
             break;
         }
-        virtual_ms = machine.elapsed_ms();
+        virtual_ms = headless.elapsed_ms();
     }
     if (sink != nullptr) {
         std::fclose(sink);

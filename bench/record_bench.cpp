@@ -31,15 +31,15 @@ record::match play(const std::string &keys, harness::gif_movie *movie, long &vir
     pc::headless::script_keys script(keys);
     harness::key_gap typist(script, TYPING_GAP_MS);
     record::recorder recorder(typist);
-    pc::headless::backend machine(recorder, bench::MATCH_TIME);
+    pc::headless::backend headless(recorder, bench::MATCH_TIME);
     if (movie != nullptr) {
-        machine.on_present([movie](const pc::framebuffer &shown, int, int, long at_ms) {
+        headless.on_present([movie](const pc::framebuffer &shown, int, int, long at_ms) {
             std::string error;
             movie->show(shown, at_ms, error);
         });
     }
-    pc::run(machine, [] { GameMain(); });
-    virtual_ms = machine.elapsed_ms();
+    pc::run(headless, [] { GameMain(); });
+    virtual_ms = headless.elapsed_ms();
     record::match played;
     played.clock_value = bench::MATCH_TIME;
     played.keys = recorder.keys();

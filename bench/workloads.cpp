@@ -135,9 +135,9 @@ std::string match_keys() {
 
 std::string match_trace() {
     pc::headless::script_keys script(match_keys());
-    pc::headless::backend machine(script, MATCH_TIME);
+    pc::headless::backend headless(script, MATCH_TIME);
     pc::trace_to_memory();
-    const pc::run_end end = pc::run(machine, [] { GameMain(); });
+    const pc::run_end end = pc::run(headless, [] { GameMain(); });
     std::string text = pc::traced_text();
     pc::trace_off();
     if (end != pc::run_end::returned) {

@@ -40,7 +40,7 @@ const char *name_for(const seats &choice, int player) {
     return player == 0 ? "Computer 1" : "Computer 2";
 }
 
-bool own_player(const seats &choice, const gameview &view) { return choice.plays[view.player]; }
+bool own_player(const seats &choice) { return choice.plays[pc::prompt_now().player]; }
 
 } // namespace
 
@@ -55,12 +55,11 @@ typist::typist(pc::key_source &person, const seats &choice, long seed)
 }
 
 bool typist::answers_now() const {
-    const gameview &view = GameView();
-    switch (view.waiting) {
+    switch (pc::prompt_now().kind) {
     case prompt::name:
     case prompt::speed:
     case prompt::angle:
-        return own_player(choice_, view);
+        return own_player(choice_);
     case prompt::notice:
     case prompt::fallover:
     case prompt::matchover:
@@ -82,14 +81,13 @@ void typist::type(long start_ms, int think_ms, const std::string &text) {
 void typist::plan(long now_ms) {
     keys_.clear();
     next_ = 0;
-    const gameview &view = GameView();
-    switch (view.waiting) {
+    const int player = pc::prompt_now().player;
+    switch (pc::prompt_now().kind) {
     case prompt::name:
-        type(now_ms, pace_.between(THINK_NAME.least, THINK_NAME.most),
-             name_for(choice_, view.player));
+        type(now_ms, pace_.between(THINK_NAME.least, THINK_NAME.most), name_for(choice_, player));
         break;
     case prompt::speed: {
-        const shot chosen = aimers_[view.player]->decide(view, view.player);
+        const shot chosen = aimers_[player]->decide(GameView(), player);
         angle_ = chosen.angle;
         type(now_ms, pace_.between(THINK_SPEED.least, THINK_SPEED.most), digits(chosen.speed));
         break;
@@ -106,9 +104,9 @@ void typist::plan(long now_ms) {
 }
 
 void typist::plan_once(long now_ms) {
-    if (GameView().serial != planned_for_) {
+    if (pc::prompt_now().serial != planned_for_) {
         plan(now_ms);
-        planned_for_ = GameView().serial;
+        planned_for_ = pc::prompt_now().serial;
     }
 }
 

@@ -35,11 +35,11 @@ play_result play_keys(const std::uint8_t *bytes, std::size_t count,
     const std::string keys(reinterpret_cast<const char *>(bytes) + header, count - header);
     pc::headless::script_keys script(keys);
     const long clock_value = time_value_of(bytes, count);
-    pc::headless::backend machine(script, clock_value);
+    pc::headless::backend headless(script, clock_value);
     std::optional<computer::typist> typist;
     if (computer.any()) {
         typist.emplace(script, computer, clock_value);
-        machine.use_keys(*typist);
+        headless.use_keys(*typist);
     }
     int computer_turns = 0;
     int last_speed_prompt = -1;
@@ -47,23 +47,23 @@ play_result play_keys(const std::uint8_t *bytes, std::size_t count,
     long last_key_at = 0;
     const auto note_wait = [&] {
         result.longest_wait_ms =
-            std::max(result.longest_wait_ms, machine.elapsed_ms() - last_key_at);
-        last_key_at = machine.elapsed_ms();
+            std::max(result.longest_wait_ms, headless.elapsed_ms() - last_key_at);
+        last_key_at = headless.elapsed_ms();
     };
-    machine.on_key_wait([&] {
+    headless.on_key_wait([&] {
         note_wait();
-        const gameview &view = GameView();
-        if (typist && view.waiting == prompt::speed && view.serial != last_speed_prompt &&
-            computer.plays[view.player]) {
-            last_speed_prompt = view.serial;
+        if (typist && pc::prompt_now().kind == prompt::speed &&
+            pc::prompt_now().serial != last_speed_prompt &&
+            computer.plays[pc::prompt_now().player]) {
+            last_speed_prompt = pc::prompt_now().serial;
             ++computer_turns;
         }
-        if (machine.elapsed_ms() > PLAY_BUDGET_MS || computer_turns > COMPUTER_TURN_BUDGET) {
+        if (headless.elapsed_ms() > PLAY_BUDGET_MS || computer_turns > COMPUTER_TURN_BUDGET) {
             result.budget_spent = true;
             throw pc::quit{};
         }
     });
-    result.end = pc::run(machine, [] { GameMain(); });
+    result.end = pc::run(headless, [] { GameMain(); });
     note_wait();
     return result;
 }

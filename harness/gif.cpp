@@ -120,7 +120,6 @@ bool gif_movie::put_frame(int left, int top, int width, int height, long delay_c
         error = gif_reason(gif_->Error);
         return false;
     }
-    ++frames_;
     return true;
 }
 

@@ -34,8 +34,6 @@ class gif_movie {
     // The last picture lasts until `end_ms`; writes the end of the file.
     bool finish(long end_ms, std::string &error);
 
-    int frames_written() const { return frames_; }
-
   private:
     bool write_pending(long until_cs, std::string &error);
     bool put_frame(int left, int top, int width, int height, long delay_cs, std::string &error);
@@ -45,7 +43,6 @@ class gif_movie {
     std::vector<std::uint8_t> pending_; // the picture shown since pending_cs_
     long pending_cs_ = 0;
     bool has_pending_ = false;
-    int frames_ = 0;
 };
 
 } // namespace harness

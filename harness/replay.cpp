@@ -2,7 +2,6 @@
 #include "replay.h"
 
 #include "platform/framebuffer.h"
-#include "platform/internal.h"
 #include "platform/pc.h"
 #include "platform/text.h"
 #include "platform/trace.h"
@@ -15,13 +14,6 @@ namespace {
 
 using pc::replay_call;
 using pc::replay_kind;
-
-void write_console(const char *name, const std::string &bytes) {
-    if (pc::tracing()) {
-        pc::trace_line(name).text(bytes.data(), bytes.size());
-    }
-    pc::console_write(pc::screen(), pc::cursor(), bytes.data(), bytes.size());
-}
 
 void run_call(const replay_call &call) {
     const auto &n = call.numbers;
@@ -69,10 +61,10 @@ void run_call(const replay_call &call) {
         pc::gotoxy(n[0], n[1]);
         break;
     case replay_kind::printf:
-        write_console("printf", call.text);
+        pc::console_text("printf", call.text.data(), call.text.size());
         break;
     case replay_kind::fputs:
-        write_console("fputs", call.text);
+        pc::console_text("fputs", call.text.data(), call.text.size());
         break;
     }
 }

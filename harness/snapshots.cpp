@@ -1,7 +1,7 @@
 // Numbered PNG pictures of the screen in one directory.
 #include "snapshots.h"
 
-#include "png.h"
+#include "image/png_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -60,7 +60,7 @@ std::string snapshot_series::file_name(int number) {
 
 bool snapshot_series::take(std::string &error) {
     const std::string path = (std::filesystem::path(dir_) / file_name(taken_ + 1)).string();
-    if (!write_png(path, pc::screen(), error)) {
+    if (!image::write_screen_png(path, pc::screen(), error)) {
         return false;
     }
     ++taken_;

@@ -2,22 +2,13 @@
 // This part is the scaling: a square of RGBA pixels resized by a box filter.
 #pragma once
 
+#include "image/rgba_picture.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace icons {
 
-// A picture of 0xRRGGBBAA pixels, row after row.
-struct rgba_picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
+using image::rgba_picture;
 
 // The square of `side` pixels whose top left corner is (x, y); the caller
 // checks that it lies inside `picture`.

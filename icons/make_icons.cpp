@@ -4,7 +4,7 @@
 // also writes that size as DIR/skyhurlers-SIZE.rgba, the bytes R, G, B, A of
 // each pixel, for a program to carry inside itself.
 #include "box_scale.h"
-#include "rgba_png.h"
+#include "image/png_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,7 +73,7 @@ int main(int argc, char **argv) {
     }
     icons::rgba_picture picture;
     std::string error;
-    if (!icons::read_rgba_png(arguments[0], picture, error)) {
+    if (!image::read_png(arguments[0], picture, error)) {
         return fail("cannot read " + error);
     }
     const std::optional<int> x = whole_number(arguments[1], 0, picture.width - 1);
@@ -102,7 +102,7 @@ int main(int argc, char **argv) {
     icons::make_transparent(square, square.at(0, 0));
     for (const int size : sizes) {
         const std::string path = dir + "/skyhurlers-" + std::to_string(size) + ".png";
-        if (!icons::write_rgba_png(path, icons::box_scale(square, size), error)) {
+        if (!image::write_png(path, icons::box_scale(square, size), error)) {
             return fail("cannot write " + error);
         }
     }

@@ -3,6 +3,8 @@
 // network byte order. Every decoder checks every field and the exact length.
 #pragma once
 
+#include "versions.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,10 +14,15 @@
 
 namespace net {
 
-constexpr std::uint16_t PROTOCOL_VERSION = 1;
-// Raised whenever the game's pictures for the same keys change: two clients of
-// different game versions would go out of step, so they never share a room.
-constexpr std::uint16_t GAME_VERSION = 1;
+constexpr std::uint16_t PROTOCOL_VERSION = versions::PROTOCOL;
+// The game's behaviour: two clients of different game versions would go out
+// of step, so they never share a room.
+constexpr std::uint16_t GAME_VERSION = versions::GAME_NUMBER;
+
+// A game version as the hello carries it, shown as MAJOR.MINOR.
+inline std::string game_version_name(std::uint16_t number) {
+    return std::to_string(number >> 8) + "." + std::to_string(number & 0xFF);
+}
 
 constexpr std::size_t LOG_CAP = 32768;                   // keys in one room's log
 constexpr std::size_t CLIENT_MESSAGE_CAP = 64;           // the largest is a hello

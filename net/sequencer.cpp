@@ -11,9 +11,9 @@ namespace net {
 namespace {
 
 std::string version_text(const hello &message) {
-    return "this server plays game version " + std::to_string(GAME_VERSION) + " over protocol " +
+    return "this server plays game version " + game_version_name(GAME_VERSION) + " over protocol " +
            std::to_string(PROTOCOL_VERSION) + "; the client has game version " +
-           std::to_string(message.game) + " over protocol " + std::to_string(message.protocol);
+           game_version_name(message.game) + " over protocol " + std::to_string(message.protocol);
 }
 
 void remove_from(std::vector<std::uint64_t> &list, std::uint64_t client) {

@@ -4,7 +4,7 @@
 
 namespace netplay {
 
-network_backend::network_backend(pc::backend &inner, network_keys &room, network_source &keys)
+network_backend::network_backend(pc::backend &inner, room_client &room, network_source &keys)
     : inner_(inner), room_(room), keys_(keys), clock_value_(static_cast<long>(room.clock_value())) {
     use_keys(keys);
 }

@@ -1,5 +1,5 @@
-// Network play on a client: the room's key stream (network_keys), the key
-// source around it (network_source), and this file: a back end for network
+// Network play on a client: the session (client_session, run beside the game
+// by room_client), the key source around it (network_source), and this file: a back end for network
 // play that wraps the real one (the desktop's): the
 // room's clock value for time(), and while the log's first keys are caught up
 // with, no picture, no sound and no real delays; then the whole picture once,
@@ -15,7 +15,7 @@ namespace netplay {
 
 class network_backend final : public pc::backend {
   public:
-    network_backend(pc::backend &inner, network_keys &room, network_source &keys);
+    network_backend(pc::backend &inner, room_client &room, network_source &keys);
 
     void present(const pc::framebuffer &screen, int first_row, int last_row) override;
     void wait(int milliseconds) override;
@@ -35,7 +35,7 @@ class network_backend final : public pc::backend {
     void report_status();
 
     pc::backend &inner_;
-    network_keys &room_;
+    room_client &room_;
     network_source &keys_;
     long clock_value_;
     bool missed_pictures_ = false;

@@ -2,6 +2,7 @@
 // share I/N with I < N, a key count within the log's cap.
 #include "network_options.h"
 
+#include "cli/host_address.h"
 #include "net/codes.h"
 
 namespace netplay {
@@ -23,7 +24,7 @@ cli::option room_row(const char *name, net::role wanted, network_options &option
                 room_address room;
                 room.wanted = wanted;
                 const std::size_t space = with_code ? value.rfind(' ') : std::string::npos;
-                if (!parse_host(value.substr(0, space), room.host, room.port, error)) {
+                if (!cli::parse_host(value.substr(0, space), room.host, room.port, error)) {
                     error = std::string(name) + ": " + error;
                     return false;
                 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cli/option_table.h"
-#include "netplay/network_keys.h"
+#include "netplay/socket_link.h"
 
 #include <optional>
 #include <string>

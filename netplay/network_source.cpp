@@ -6,7 +6,7 @@
 
 namespace netplay {
 
-network_source::network_source(network_keys &room, pc::key_source &local, source_limits limits)
+network_source::network_source(room_client &room, pc::key_source &local, source_limits limits)
     : room_(room), local_(local), limits_(limits) {}
 
 std::optional<int> network_source::poll(long now_ms) {

@@ -4,7 +4,7 @@
 // reports the digest of the machine's state.
 #pragma once
 
-#include "netplay/network_keys.h"
+#include "netplay/room_client.h"
 #include "platform/key_source.h"
 
 #include <chrono>
@@ -21,7 +21,7 @@ struct source_limits {
 
 class network_source final : public pc::key_source {
   public:
-    network_source(network_keys &room, pc::key_source &local, source_limits limits = {});
+    network_source(room_client &room, pc::key_source &local, source_limits limits = {});
 
     std::optional<int> poll(long now_ms) override;
     bool ended() const override;
@@ -35,7 +35,7 @@ class network_source final : public pc::key_source {
     std::string fault() const;
 
   private:
-    network_keys &room_;
+    room_client &room_;
     pc::key_source &local_;
     source_limits limits_;
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
@@ -47,7 +47,7 @@ class network_source final : public pc::key_source {
 // and 1/2 play one script between them, whatever the network's timing.
 class shared_script_keys final : public pc::key_source {
   public:
-    shared_script_keys(std::string script, int turn, int of, const network_keys &room)
+    shared_script_keys(std::string script, int turn, int of, const room_client &room)
         : script_(std::move(script)), turn_(turn), of_(of), room_(room) {}
 
     std::optional<int> poll(long now_ms) override;
@@ -56,7 +56,7 @@ class shared_script_keys final : public pc::key_source {
     std::string script_;
     int turn_;
     int of_;
-    const network_keys &room_;
+    const room_client &room_;
     long typed_at_ = -1;
 };
 

@@ -52,10 +52,10 @@ backend &current_backend();
 void reset_machine();
 
 // Hands the changed rows of the screen to the back end, if any changed.
-void present_changes(backend &machine);
+void present_changes(backend &devices);
 
 // The next key for getch: presents, then polls the back end's key source,
 // idling while it has none. Throws pc::quit when the source has ended.
-int take_key(backend &machine);
+int take_key(backend &devices);
 
 } // namespace pc

@@ -56,11 +56,7 @@ int printf(const char *format, ...) {
     if (length < 0) {
         return length;
     }
-    const auto count = static_cast<std::size_t>(length);
-    if (tracing()) {
-        trace_line("printf").text(text, count);
-    }
-    console_write(screen(), the_cursor, text, count);
+    console_text("printf", text, static_cast<std::size_t>(length));
     return length;
 }
 
@@ -68,12 +64,15 @@ int fputs(const char *text, FILE *stream) {
     if (stream != console) {
         return -1;
     }
-    const std::size_t count = std::strlen(text);
-    if (tracing()) {
-        trace_line("fputs").text(text, count);
-    }
-    console_write(screen(), the_cursor, text, count);
+    console_text("fputs", text, std::strlen(text));
     return 1;
+}
+
+void console_text(const char *call, const char *bytes, std::size_t count) {
+    if (tracing()) {
+        trace_line(call).text(bytes, count);
+    }
+    console_write(screen(), the_cursor, bytes, count);
 }
 
 int getch() {
@@ -102,9 +101,9 @@ void delay(int milliseconds) {
     if (tracing()) {
         trace_line("delay").number(milliseconds);
     }
-    backend &machine = current_backend();
-    present_changes(machine);
-    machine.wait(milliseconds);
+    backend &devices = current_backend();
+    present_changes(devices);
+    devices.wait(milliseconds);
 }
 
 long time(long *result) {

@@ -1,4 +1,4 @@
-// The cursor, read through the console's own accessor, and the digest: eight
+// The digest of the picture, the console's cursor and the random state: eight
 // pixels at a time through a multiply-rotate mix, fast enough for every key
 // wait of a late joiner's catch-up (a whole screen in tens of microseconds).
 #include "machine_state.h"
@@ -19,8 +19,6 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
     return hash * 5 + 0x52DCE729u;
 }
 } // namespace
-
-console_cursor console_position() { return cursor(); }
 
 std::uint64_t machine_digest() {
     const framebuffer &shown = screen();

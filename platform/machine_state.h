@@ -1,6 +1,6 @@
-// A read-only look at the machine's state beyond the picture: the console's
-// cursor and the random generator. Network play compares copies of the game
-// by it; nothing here changes the machine or its trace.
+// A read-only look at the machine's state: the random generator's, and a
+// digest of everything a copy of the game shows. Network play compares copies
+// of the game by it; nothing here changes the machine or its trace.
 #pragma once
 
 #include "text.h"
@@ -9,7 +9,6 @@
 
 namespace pc {
 
-console_cursor console_position();
 std::uint32_t random_state();
 
 // A hash of the picture, the console's cursor and the random generator's

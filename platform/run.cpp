@@ -8,27 +8,27 @@
 
 namespace pc {
 
-void present_changes(backend &machine) {
+void present_changes(backend &devices) {
     framebuffer &shown = screen();
     if (shown.changed()) {
-        machine.present(shown, shown.first_changed, shown.last_changed);
+        devices.present(shown, shown.first_changed, shown.last_changed);
         shown.forget_changes();
     }
 }
 
-int take_key(backend &machine) {
-    present_changes(machine);
-    machine.waiting_for_key();
-    key_source &source = machine.keys();
-    source.key_wait_begins(machine.clock_ms());
+int take_key(backend &devices) {
+    present_changes(devices);
+    devices.waiting_for_key();
+    key_source &source = devices.keys();
+    source.key_wait_begins(devices.clock_ms());
     for (;;) {
-        if (const std::optional<int> key = source.poll(machine.clock_ms())) {
+        if (const std::optional<int> key = source.poll(devices.clock_ms())) {
             return *key & 0xFF;
         }
         if (source.ended()) {
             throw quit{};
         }
-        machine.idle(source.next_due_ms());
+        devices.idle(source.next_due_ms());
     }
 }
 
@@ -38,12 +38,12 @@ namespace {
 // the run ends, an exception from a caller's hook included.
 class installed_backend {
   public:
-    explicit installed_backend(backend &machine) : machine_(machine) {
-        use_backend(&machine);
+    explicit installed_backend(backend &devices) : backend_(devices) {
+        use_backend(&devices);
         reset_machine();
     }
     ~installed_backend() {
-        machine_.tone(0);
+        backend_.tone(0);
         close_all_files();
         use_backend(nullptr);
     }
@@ -51,17 +51,17 @@ class installed_backend {
     installed_backend &operator=(const installed_backend &) = delete;
 
   private:
-    backend &machine_;
+    backend &backend_;
 };
 
 } // namespace
 
-run_end run(backend &machine, const std::function<void()> &game) {
-    const installed_backend installed(machine);
+run_end run(backend &devices, const std::function<void()> &game) {
+    const installed_backend installed(devices);
     run_end end = run_end::returned;
     try {
         game();
-        present_changes(machine);
+        present_changes(devices);
     } catch (const quit &) {
         end = run_end::quit;
     }

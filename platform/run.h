@@ -13,10 +13,10 @@ enum class run_end {
     quit      // pc::quit ended it: the keys ran out, or the window was closed
 };
 
-// Powers the machine on with `machine` installed, runs `game`, catches
+// Powers the machine on with `devices` installed, runs `game`, catches
 // pc::quit, writes the trace's last line, silences the speaker, closes the
 // files and uninstalls the back end. A game that returned has its last
 // picture presented.
-run_end run(backend &machine, const std::function<void()> &game);
+run_end run(backend &devices, const std::function<void()> &game);
 
 } // namespace pc

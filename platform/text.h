@@ -38,4 +38,8 @@ struct console_cursor {
 // past the last row the whole screen scrolls up one text row.
 void console_write(framebuffer &fb, console_cursor &cursor, const char *bytes, std::size_t count);
 
+// What printf and fputs do with their bytes, NUL bytes too: traced as `call`,
+// then written at the console's cursor. A trace's replay writes its text so.
+void console_text(const char *call, const char *bytes, std::size_t count);
+
 } // namespace pc

@@ -4,6 +4,8 @@
 // describes the file byte by byte.
 #pragma once
 
+#include "versions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +13,8 @@
 namespace record {
 
 // The version of the game's behaviour a match was played on. A match replays
-// the same only on the same behaviour: raise it whenever a trace changes.
-constexpr const char *GAME_VERSION = "1.0";
+// the same only on the same behaviour (the top CMakeLists.txt says when it is raised).
+constexpr const char *GAME_VERSION = versions::GAME;
 
 struct recorded_key {
     std::int64_t at_ms = 0; // milliseconds since power-on, never before the key ahead of it

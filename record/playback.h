@@ -23,11 +23,8 @@ class playback final : public pc::key_source {
     // (1: as recorded); 0 stands it still; fastest() gives every key at once.
     void set_speed(long now_ms, double speed);
     void fastest(long now_ms);
-    double speed() const { return speed_; }
-    bool racing() const { return racing_; }
     // Where the playback is, in the recorded match's milliseconds.
     double position_ms(long now_ms) const;
-    std::size_t keys_played() const { return next_; }
 
   private:
     std::vector<recorded_key> keys_;

@@ -11,7 +11,7 @@ import re
 import sys
 
 GAME = ["base", "actors", "field", "dialogue", "game"]
-# The folders each game folder may include (besides itself and platform/pc.h).
+# The folders each game folder may include (besides itself and GAME_PLATFORM).
 GAME_ALLOWED = {
     "base": set(),
     "actors": {"base"},
@@ -19,6 +19,9 @@ GAME_ALLOWED = {
     "dialogue": {"base", "actors", "field"},
     "game": {"base", "actors", "field", "dialogue"},
 }
+# The platform's headers the game may include: the PC, and the prompt value
+# the game marks at its waits.
+GAME_PLATFORM = {"platform/pc.h", "platform/prompt.h"}
 # Headers of a device library, by the start of their names, and the folders
 # that alone may include them (bench/net/: the bare echo the server is measured against).
 SYSTEM_ONLY = {
@@ -26,18 +29,29 @@ SYSTEM_ONLY = {
     "emscripten": ("platform/web",),
     "boost": ("net/websocket", "bench/net"),
 }
-# Folders outside the game with a fixed list of what they may include.
+# Folders outside the game with a fixed list of what they may include: a
+# folder (and everything under it) or one header. app/, fuzz/ and bench/ may
+# include everything.
 OTHER_ALLOWED = {
-    "record": {"record", "platform", "files"},
+    "record": {"record", "platform/key_source.h", "files"},
     "files": {"files"},
+    "cli": {"cli"},
+    "harness": {"harness", "platform", "record", "cli", "image", "files", "computer/seats.h"},
+    "image": {"image", "platform/framebuffer.h"},
+    "icons": {"icons", "image"},
     "net": {"net"},
     "netplay": {"netplay", "net", "platform", "cli"},
+    "computer": set(GAME) | {"computer", "cli", "platform/pc.h", "platform/key_source.h"},
 }
 OS_HEADER = re.compile(r"^(sys/|unistd\.h|fcntl\.h|pthread\.h|windows\.h|dirent\.h|poll\.h|"
                        r"netinet/|arpa/|signal\.h|boost/|png\.h|gif_lib\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_FOLDERS = GAME + ["platform", "record", "computer", "harness", "cli", "net", "netplay", "app",
-                           "icons", "files", "fuzz", "bench"]
+                           "icons", "image", "files", "fuzz", "bench"]
+
+
+def allows(allowed, target):
+    return any(target == entry or target.startswith(entry + "/") for entry in allowed)
 
 
 def folder_of(path):
@@ -73,20 +87,23 @@ def main():
                                 problems.append("%s: the game includes the system header <%s>" %
                                                 (where, target))
                             continue
-                        if "/" not in target:
-                            continue
+                        if "/" not in target or target.split("/")[0] not in SOURCE_FOLDERS:
+                            continue  # beside the file, or under its own folder
                         there = folder_of(target)
                         if there != here:
                             edges.add((here, there))
                         if here in GAME:
                             allowed = GAME_ALLOWED[here] | {here}
-                            if there not in allowed and target != "platform/pc.h":
+                            if there not in allowed and target not in GAME_PLATFORM:
                                 problems.append("%s: %s/ may not include %s" %
                                                 (where, here, target))
-                        elif here in OTHER_ALLOWED and there not in OTHER_ALLOWED[here]:
+                        elif here in OTHER_ALLOWED and not allows(OTHER_ALLOWED[here], target):
                             problems.append("%s: %s/ may not include %s" % (where, here, target))
                         elif here.startswith("platform") and there in GAME:
                             problems.append("%s: the platform includes the game's %s" %
+                                            (where, target))
+                        elif here.startswith("platform") and not allows({"platform"}, target):
+                            problems.append("%s: the platform includes only itself, not %s" %
                                             (where, target))
     for a, b in sorted(edges):
         if (b, a) in edges and a < b:

@@ -20,7 +20,7 @@ namespace {
 // game waits at a speed prompt.
 template <typename Call>
 auto timed(std::optional<turn_record> &turn, Call call) {
-    const bool deciding = GameView().waiting == prompt::speed;
+    const bool deciding = pc::prompt_now().kind == prompt::speed;
     const auto start = std::chrono::steady_clock::now();
     auto result = call();
     if (deciding && turn) {
@@ -45,14 +45,14 @@ class observer final : public pc::key_source {
     bool ended() const override { return inner_.ended(); }
     void key_wait_begins(long now_ms) override {
         const gameview &view = GameView();
-        if (view.waiting == prompt::speed && view.serial != speed_serial_) {
+        if (pc::prompt_now().kind == prompt::speed && pc::prompt_now().serial != speed_serial_) {
             begin_turn(view);
         }
         timed(turn_, [&] {
             inner_.key_wait_begins(now_ms);
             return 0;
         });
-        if (GameView().waiting == prompt::matchover) {
+        if (pc::prompt_now().kind == prompt::matchover) {
             record_.ended = true;
         }
     }
@@ -60,25 +60,25 @@ class observer final : public pc::key_source {
 
   private:
     void begin_turn(const gameview &view) {
-        speed_serial_ = view.serial;
+        speed_serial_ = pc::prompt_now().serial;
         if (view.fall != fall_number_) {
             fall_number_ = view.fall;
             record_.falls.emplace_back();
-            record_.falls.back().first_side = view.player;
+            record_.falls.back().first_side = pc::prompt_now().player;
             record_.falls.back().first_view = view;
             own_shots_[0] = own_shots_[1] = 0;
         }
         turn_view_ = view;
         turn_.emplace();
         turn_->fall = static_cast<int>(record_.falls.size());
-        turn_->side = view.player;
-        turn_->own_shot = ++own_shots_[view.player];
+        turn_->side = pc::prompt_now().player;
+        turn_->own_shot = ++own_shots_[pc::prompt_now().player];
         typed_.clear();
         ++record_.falls.back().turns;
     }
 
     void take(int key) {
-        const prompt waiting = GameView().waiting;
+        const prompt waiting = pc::prompt_now().kind;
         if ((waiting != prompt::speed && waiting != prompt::angle) || !turn_) {
             return;
         }
@@ -137,19 +137,19 @@ match_record play_match(const match_settings &settings) {
     pc::headless::script_keys person(
         "xn" + std::to_string(settings.gravity) + "\r" + std::to_string(settings.drag_units) +
         "\r" + std::to_string(settings.windset) + "\r" + std::to_string(settings.falls) + "\rn");
-    pc::headless::backend machine(person, settings.clock_value);
+    pc::headless::backend headless(person, settings.clock_value);
     computer::seats both;
     both.plays[0] = both.plays[1] = true;
     both.skill = settings.skill;
     computer::typist typist(person, both, settings.clock_value);
     observer watching(typist, record);
-    machine.use_keys(watching);
-    machine.on_key_wait([&] {
+    headless.use_keys(watching);
+    headless.on_key_wait([&] {
         if (record.turns.size() >= static_cast<std::size_t>(MATCH_TURN_BOUND)) {
             throw pc::quit{};
         }
     });
-    pc::run(machine, [] { GameMain(); });
+    pc::run(headless, [] { GameMain(); });
     return record;
 }
 

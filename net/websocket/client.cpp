@@ -87,15 +87,10 @@ struct connection::impl {
                 return;
             }
             const auto data = self->buffer.cdata();
-            std::string why;
-            auto message =
-                decode_server(static_cast<const std::uint8_t *>(data.data()), data.size(), why);
+            const auto *first = static_cast<const std::uint8_t *>(data.data());
+            bytes message(first, first + data.size());
             self->buffer.consume(data.size());
-            if (!message) {
-                self->end("the server sent " + why);
-                return;
-            }
-            self->handlers.message(std::move(*message));
+            self->handlers.message(std::move(message));
             self->read();
         });
     }
@@ -194,8 +189,8 @@ connection::~connection() {
     impl_->thread.join();
 }
 
-void connection::send(const client_message &message) {
-    asio::post(impl_->io, [state = impl_.get(), wire = encode(message)]() mutable {
+void connection::send(bytes message) {
+    asio::post(impl_->io, [state = impl_.get(), wire = std::move(message)]() mutable {
         state->queue_message(std::move(wire));
     });
 }

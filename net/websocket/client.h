@@ -1,6 +1,6 @@
 // One client's WebSocket connection to a sequencer, on a thread of its own:
-// messages go out in order, and what arrives is handed over decoded.
-// Boost.Beast stays inside client.cpp.
+// messages go out in order, and each message that arrives is handed over as
+// it came (a client session reads it). Boost.Beast stays inside client.cpp.
 #pragma once
 
 #include "net/protocol.h"
@@ -13,7 +13,7 @@ namespace net {
 
 struct connection_handlers {
     // Each message from the sequencer, on the connection's thread.
-    std::function<void(server_message)> message;
+    std::function<void(bytes)> message;
     // Once, when the connection has ended or could not be made; the reason is
     // one line, empty when this side closed it.
     std::function<void(const std::string &reason)> ended;
@@ -29,7 +29,7 @@ class connection {
     connection &operator=(const connection &) = delete;
 
     // Safe from any thread.
-    void send(const client_message &message);
+    void send(bytes message);
     void close();
 
   private:

@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -161,7 +162,7 @@ struct server::impl final : outbox {
                 if (!error) {
                     self->id_ = self->owner_.next_id++;
                     self->owner_.sockets[self->id_] = self->weak_from_this();
-                    self->owner_.rooms.connected(self->id_, self->owner_.now_ms());
+                    self->owner_.key_sequencer.connected(self->id_, self->owner_.now_ms());
                     self->read();
                 }
             });
@@ -191,19 +192,19 @@ struct server::impl final : outbox {
 
       private:
         void read() {
-            ws_.async_read(
-                buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-                    if (error) {
-                        self->finish();
-                        return;
-                    }
-                    const auto data = self->buffer_.cdata();
-                    self->owner_.rooms.received(self->id_,
-                                                static_cast<const std::uint8_t *>(data.data()),
-                                                data.size(), self->owner_.now_ms());
-                    self->buffer_.consume(data.size());
-                    self->read();
-                });
+            ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error,
+                                                                std::size_t) {
+                if (error) {
+                    self->finish();
+                    return;
+                }
+                const auto data = self->buffer_.cdata();
+                self->owner_.key_sequencer.received(self->id_,
+                                                    static_cast<const std::uint8_t *>(data.data()),
+                                                    data.size(), self->owner_.now_ms());
+                self->buffer_.consume(data.size());
+                self->read();
+            });
         }
         void write_next() {
             writing_ = true;
@@ -242,7 +243,7 @@ struct server::impl final : outbox {
             }
             finished_ = true;
             owner_.sockets.erase(id_);
-            owner_.rooms.disconnected(id_);
+            owner_.key_sequencer.disconnected(id_);
         }
 
         impl &owner_;
@@ -258,7 +259,7 @@ struct server::impl final : outbox {
     };
 
     explicit impl(const server_settings &given)
-        : settings(given), acceptor(io), ticker(io), rooms(*this, given.limits, [] {
+        : settings(given), acceptor(io), ticker(io), key_sequencer(*this, given.limits, [] {
               return static_cast<std::uint32_t>(std::time(nullptr));
           }) {
         beast::error_code error;
@@ -292,6 +293,8 @@ struct server::impl final : outbox {
     void send(client_id client, bytes message) override {
         if (auto session = find(client)) {
             session->send(std::move(message));
+        } else if (const auto local = locals.find(client); local != locals.end()) {
+            local->second.deliver(std::move(message));
         }
     }
     void close(client_id client) override {
@@ -299,6 +302,15 @@ struct server::impl final : outbox {
             session->close();
         }
         sockets.erase(client);
+        // A local client is told later, on the loop, as a socket's end comes
+        // later: the sequencer may be closing it from inside its own call.
+        if (const auto local = locals.find(client); local != locals.end()) {
+            asio::post(io, [this, client, ended = std::move(local->second.ended)] {
+                key_sequencer.disconnected(client);
+                ended();
+            });
+            locals.erase(local);
+        }
     }
     std::shared_ptr<ws_session> find(client_id client) {
         const auto found = sockets.find(client);
@@ -327,7 +339,7 @@ struct server::impl final : outbox {
         ticker.expires_after(std::chrono::milliseconds(250));
         ticker.async_wait([this](beast::error_code error) {
             if (!error) {
-                rooms.expire(now_ms());
+                key_sequencer.expire(now_ms());
                 tick();
             }
         });
@@ -339,9 +351,10 @@ struct server::impl final : outbox {
     tcp::acceptor acceptor;
     asio::steady_timer ticker;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    client_id next_id = 1;
+    std::atomic<client_id> next_id{1};
     std::map<client_id, std::weak_ptr<ws_session>> sockets;
-    sequencer rooms; // last: it is made after, and gone before, what it sends through
+    std::map<client_id, local_client> locals; // clients in this process
+    sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
 };
 
 void server::impl::http_session::answer(http::request<http::empty_body> request) {
@@ -430,5 +443,26 @@ void server::run() {
 }
 
 void server::stop() { impl_->io.stop(); }
+
+client_id server::connect_local(local_client client) {
+    const client_id id = impl_->next_id++;
+    asio::post(impl_->io, [state = impl_.get(), id, client = std::move(client)]() mutable {
+        state->locals.emplace(id, std::move(client));
+        state->key_sequencer.connected(id, state->now_ms());
+    });
+    return id;
+}
+
+void server::send_local(client_id client, bytes message) {
+    asio::post(impl_->io, [state = impl_.get(), client, message = std::move(message)] {
+        if (state->locals.count(client) != 0) {
+            state->key_sequencer.received(client, message.data(), message.size(), state->now_ms());
+        }
+    });
+}
+
+void server::close_local(client_id client) {
+    asio::post(impl_->io, [state = impl_.get(), client] { state->close(client); });
+}
 
 } // namespace net

@@ -3,6 +3,7 @@
 // Boost.Beast stays inside server.cpp, which alone pays its compile time.
 #pragma once
 
+#include "net/local_clients.h"
 #include "net/sequencer.h"
 
 #include <memory>
@@ -19,11 +20,12 @@ struct server_settings {
     sequencer_limits limits;        // its handshake time also bounds the HTTP request
 };
 
-class server {
+// It also takes clients in its own process (the host's), with no socket.
+class server final : public local_clients {
   public:
     // Binds and listens; throws std::runtime_error with one line if it cannot.
     explicit server(const server_settings &settings);
-    ~server();
+    ~server() override;
     server(const server &) = delete;
     server &operator=(const server &) = delete;
 
@@ -32,6 +34,10 @@ class server {
     void run();
     // Ends run(); safe from any thread.
     void stop();
+
+    client_id connect_local(local_client client) override;
+    void send_local(client_id client, bytes message) override;
+    void close_local(client_id client) override;
 
   private:
     struct impl;

@@ -40,8 +40,6 @@ class backend final : public pc::backend {
     keyboard &local_keyboard() { return keyboard_; }
     // The icon the window system shows for the window (see game_window).
     void set_window_icon(const unsigned char *rgba, int size);
-    // The choices as they stand now.
-    const choices &current_choices() const { return chosen_; }
     // Called with the choices after the player changed them: at once for
     // fullscreen and mute, at the next key wait (or the end) for the window's
     // place and size, which change many times while the player drags.

@@ -4,11 +4,10 @@
 // make_trace_fixture.py; a failing hash is a changed game, never a fixture to renew.
 #include "support/child_process.h"
 #include "support/scratch.h"
+#include "support/trace_hash.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -51,16 +50,6 @@ std::vector<recorded_run> recorded_runs() {
     return runs;
 }
 
-std::string fnv1a64(const std::string &bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char byte : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
 // Replays every recorded run through `program` (a path, after it the options)
 // and compares each trace's hash with the recorded one.
 void expect_recorded_traces(const std::vector<std::string> &program) {
@@ -79,7 +68,7 @@ void expect_recorded_traces(const std::vector<std::string> &program) {
         command.insert(command.end(), {"--time", run.clock, "--keys", run.keys, "--trace", "-"});
         const test_support::child_result result = test_support::run_program(command, place.path());
         EXPECT_EQ(result.status, 0) << run.name << ": " << result.err;
-        EXPECT_EQ(fnv1a64(result.out), run.hash) << run.name;
+        EXPECT_EQ(test_support::trace_hash(result.out), run.hash) << run.name;
     }
 }
 

@@ -32,8 +32,8 @@ class view_watcher final : public pc::key_source {
         const std::optional<int> key = inner_.poll(now_ms);
         if (key) {
             const gameview &view = GameView();
-            marks.push_back({view.waiting, view.player});
-            if (view.waiting == prompt::speed) {
+            marks.push_back({pc::prompt_now().kind, pc::prompt_now().player});
+            if (pc::prompt_now().kind == prompt::speed) {
                 at_speed.push_back(view);
             }
         }
@@ -53,9 +53,9 @@ TEST(GameView, MarksEveryWaitOfAMatchWithItsPrompt) {
     // ball lands short, player 2 gives the fall up; then no other match.
     pc::headless::script_keys script("xnA\rB\r 10\r10\r2\r1\r 30\r45\r999\r1\r  n");
     view_watcher watcher(script);
-    pc::headless::backend machine(watcher, 77);
+    pc::headless::backend headless(watcher, 77);
     pc::trace_to_memory();
-    ASSERT_EQ(pc::run(machine, [] { GameMain(); }), pc::run_end::returned);
+    ASSERT_EQ(pc::run(headless, [] { GameMain(); }), pc::run_end::returned);
     const std::string trace = pc::traced_text();
     pc::trace_off();
 
@@ -76,7 +76,7 @@ TEST(GameView, MarksEveryWaitOfAMatchWithItsPrompt) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(watcher.marks[i] == expected[i]) << "key " << i;
     }
-    EXPECT_EQ(GameView().waiting, prompt::none) << "every mark is gone with its wait";
+    EXPECT_EQ(pc::prompt_now().kind, prompt::none) << "every mark is gone with its wait";
 
     ASSERT_FALSE(watcher.at_speed.empty());
     const gameview &turn = watcher.at_speed.front();

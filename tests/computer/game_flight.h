@@ -1,4 +1,4 @@
-// The game's own flight of one shot, run on the headless machine: where the
+// The game's own flight of one shot, run on the headless headless: where the
 // ball ended, what the hit tests said and the ground after its crater, to
 // hold the computer's trial shots against.
 #pragma once
@@ -35,8 +35,8 @@ inline flown game_flight(const gameview &view, int shooter, int speed, int angle
     launcher &firing = players[shooter];
     launcher &other = players[1 - shooter];
     pc::headless::script_keys no_keys("");
-    pc::headless::backend machine(no_keys, 5);
-    pc::run(machine, [&] {
+    pc::headless::backend headless(no_keys, 5);
+    pc::run(headless, [&] {
         const auto typed_speed = static_cast<float>(speed);
         ball shot(firing.XCo, firing.YCo - firing.radius,
                   firing.hand * static_cast<double>(typed_speed),

@@ -132,7 +132,7 @@ class key_clock final : public pc::key_source {
     };
     explicit key_clock(pc::key_source &inner) : inner_(inner) {}
     std::optional<int> poll(long now_ms) override {
-        const prompt waiting = GameView().waiting;
+        const prompt waiting = pc::prompt_now().kind;
         const std::optional<int> key = inner_.poll(now_ms);
         if (key) {
             keys.push_back({wait_began_, now_ms, waiting, *key});
@@ -155,13 +155,13 @@ class key_clock final : public pc::key_source {
 
 TEST(ComputerTurn, TypesAtAPersonsPace) {
     pc::headless::script_keys script(settings(1) + "n");
-    pc::headless::backend machine(script, 31);
+    pc::headless::backend headless(script, 31);
     computer::seats both;
     both.plays[0] = both.plays[1] = true;
     computer::typist typist(script, both, 31);
     key_clock clock(typist);
-    machine.use_keys(clock);
-    ASSERT_EQ(pc::run(machine, [] { GameMain(); }), pc::run_end::returned);
+    headless.use_keys(clock);
+    ASSERT_EQ(pc::run(headless, [] { GameMain(); }), pc::run_end::returned);
 
     int speed_prompts = 0;
     for (std::size_t index = 0; index < clock.keys.size(); ++index) {

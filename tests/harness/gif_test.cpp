@@ -2,8 +2,8 @@
 // waits for each key it shows exactly that key's snapshot, every frame but the
 // first is only the rectangle that changed, and the delays add up to the
 // virtual clock.
-#include "harness/png.h"
 #include "harness/snapshots.h"
+#include "image/png_file.h"
 #include "platform/framebuffer.h"
 #include "record/match_file.h"
 #include "support/child_process.h"
@@ -85,10 +85,10 @@ class gif_player {
     long shown_until_cs_ = 0;
 };
 
-bool same_picture(const std::vector<std::uint8_t> &indices, const harness::png_picture &png) {
+bool same_picture(const std::vector<std::uint8_t> &indices, const image::rgba_picture &png) {
     for (int y = 0; y < pc::SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < pc::SCREEN_WIDTH; ++x) {
-            if (pc::PALETTE_RGB[indices[y * pc::SCREEN_WIDTH + x] & 15] != png.at(x, y)) {
+            if (pc::PALETTE_RGB[indices[y * pc::SCREEN_WIDTH + x] & 15] != png.rgb_at(x, y)) {
                 return false;
             }
         }
@@ -145,9 +145,9 @@ TEST(HarnessGif, ShowsEachSnapshotWhileItsKeyIsAwaitedAndLastsAsLongAsTheRun) {
     for (std::size_t k = 0; k < played.keys.size(); ++k) {
         // Key k + 1's snapshot is on the screen for the gap before it is typed.
         const long at_cs = (played.keys[k].at_ms - gap_ms / 2) / 10;
-        harness::png_picture snapshot;
+        image::rgba_picture snapshot;
         const std::string name = harness::snapshot_series::file_name(static_cast<int>(k) + 1);
-        ASSERT_TRUE(harness::read_png((dir.path() / "snaps" / name).string(), snapshot, error));
+        ASSERT_TRUE(image::read_png((dir.path() / "snaps" / name).string(), snapshot, error));
         EXPECT_TRUE(same_picture(gif.at(at_cs), snapshot)) << "key " << k + 1;
     }
 

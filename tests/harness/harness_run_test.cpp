@@ -1,7 +1,7 @@
 // Whole runs of skyhurlers-headless: the trace on standard output ending in
 // the reason the run ended, keys delivered in order, numbered snapshots, and
 // a replay of the recorded trace giving back the same picture.
-#include "harness/png.h"
+#include "image/png_file.h"
 #include "platform/trace_reader.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
@@ -30,12 +30,13 @@ std::vector<std::string> lines_named(const std::vector<std::string> &lines,
     return found;
 }
 
-void expect_screen_picture(const std::filesystem::path &path, harness::png_picture &picture) {
+void expect_screen_picture(const std::filesystem::path &path, image::rgba_picture &picture) {
     std::string error;
-    ASSERT_TRUE(harness::read_png(path.string(), picture, error)) << error;
+    bool has_palette = false;
+    ASSERT_TRUE(image::read_png(path.string(), picture, error, &has_palette)) << error;
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
-    EXPECT_TRUE(picture.has_palette);
+    EXPECT_TRUE(has_palette);
 }
 
 TEST(HarnessRun, NoKeysEndsWithEndKeysOnStandardOutputAndAScreenshot) {
@@ -54,7 +55,7 @@ TEST(HarnessRun, NoKeysEndsWithEndKeysOnStandardOutputAndAScreenshot) {
     std::vector<pc::replay_call> calls;
     std::string error;
     EXPECT_TRUE(pc::parse_trace(result.out, calls, &error)) << error;
-    harness::png_picture picture;
+    image::rgba_picture picture;
     expect_screen_picture(dir.path() / "t.png", picture);
 }
 
@@ -119,15 +120,15 @@ TEST(HarnessRun, SnapshotsAreNumberedOnePerKeyWaitIncludingTheLast) {
         const std::string number = std::to_string(i + 1);
         EXPECT_EQ(names[i],
                   std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number + ".png");
-        harness::png_picture picture;
+        image::rgba_picture picture;
         expect_screen_picture(dir.path() / "snaps" / "deep" / names[i], picture);
     }
     if (keys_ran_out && !names.empty()) {
-        harness::png_picture last;
-        harness::png_picture end;
+        image::rgba_picture last;
+        image::rgba_picture end;
         expect_screen_picture(dir.path() / "snaps" / "deep" / names.back(), last);
         expect_screen_picture(dir.path() / "end.png", end);
-        EXPECT_TRUE(last.rgb == end.rgb) << "the run ended at its last key wait";
+        EXPECT_TRUE(last.pixels == end.pixels) << "the run ended at its last key wait";
     }
 }
 
@@ -144,11 +145,11 @@ TEST(HarnessRun, ReplayingTheRecordedTraceGivesTheSamePictureAndDrawingCalls) {
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.err, "");
 
-    harness::png_picture run_picture;
-    harness::png_picture replay_picture;
+    image::rgba_picture run_picture;
+    image::rgba_picture replay_picture;
     expect_screen_picture(dir.path() / "run.png", run_picture);
     expect_screen_picture(dir.path() / "replay.png", replay_picture);
-    EXPECT_TRUE(run_picture.rgb == replay_picture.rgb);
+    EXPECT_TRUE(run_picture.pixels == replay_picture.pixels);
 
     std::vector<pc::replay_call> run_calls;
     std::vector<pc::replay_call> replay_calls;

@@ -1,7 +1,7 @@
 // The icons' box filter on small pictures whose averages are known, and the
 // icons the build drew from the title screen.
 #include "icons/box_scale.h"
-#include "icons/rgba_png.h"
+#include "image/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(BuiltIcons, EverySizeIsTheLauncherOnNothing) {
         const std::string path = "icons/skyhurlers-" + std::to_string(size) + ".png";
         icons::rgba_picture icon;
         std::string error;
-        ASSERT_TRUE(icons::read_rgba_png(path, icon, error)) << error;
+        ASSERT_TRUE(image::read_png(path, icon, error)) << error;
         EXPECT_EQ(icon.width, size) << path;
         EXPECT_EQ(icon.height, size) << path;
         EXPECT_EQ(icon.at(0, 0), clear) << path << ": the corner is background";

@@ -38,20 +38,20 @@ class Sequencer : public ::testing::Test {
   protected:
     kept_outbox out;
     net::sequencer_limits limits;
-    std::unique_ptr<net::sequencer> rooms;
+    std::unique_ptr<net::sequencer> key_sequencer;
     long now = 1000;
 
     void SetUp() override { make(); }
     void make() {
-        rooms = std::make_unique<net::sequencer>(out, limits, [] { return 1234567u; });
+        key_sequencer = std::make_unique<net::sequencer>(out, limits, [] { return 1234567u; });
     }
     void say(net::client_id client, const net::client_message &message) {
         const net::bytes wire = net::encode(message);
-        rooms->received(client, wire.data(), wire.size(), now);
+        key_sequencer->received(client, wire.data(), wire.size(), now);
     }
     void arrive(net::client_id client, net::role wanted, const std::string &code = "",
                 std::uint64_t token = 0) {
-        rooms->connected(client, now);
+        key_sequencer->connected(client, now);
         say(client, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
                                token != 0 ? token : 1000 + client});
     }
@@ -113,7 +113,7 @@ TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
     say(4, net::typed_key{'a'});
     say(1, net::typed_key{'b'});
     say(4, net::typed_key{'c'});
-    rooms->disconnected(4);
+    key_sequencer->disconnected(4);
     arrive(5, net::role::join, made.join_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys, 2u);
     arrive(6, net::role::join, made.join_code, 0x123456);
@@ -137,35 +137,35 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::wrong_code},
         {"old protocol",
          [&](net::client_id c) {
-             rooms->connected(c, now);
+             key_sequencer->connected(c, now);
              say(c, net::hello{net::PROTOCOL_VERSION + 1, net::GAME_VERSION, net::role::join,
                                made.join_code});
          },
          net::fault::version_mismatch},
         {"other game version",
          [&](net::client_id c) {
-             rooms->connected(c, now);
+             key_sequencer->connected(c, now);
              say(c, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION + 1, net::role::join,
                                made.join_code});
          },
          net::fault::version_mismatch},
         {"garbage",
          [&](net::client_id c) {
-             rooms->connected(c, now);
+             key_sequencer->connected(c, now);
              const std::uint8_t junk[] = {0xDE, 0xAD, 0xBE, 0xEF};
-             rooms->received(c, junk, sizeof junk, now);
+             key_sequencer->received(c, junk, sizeof junk, now);
          },
          net::fault::malformed},
         {"oversized",
          [&](net::client_id c) {
              arrive(c, net::role::join, made.join_code);
              const net::bytes big(net::CLIENT_MESSAGE_CAP * 4, 3);
-             rooms->received(c, big.data(), big.size(), now);
+             key_sequencer->received(c, big.data(), big.size(), now);
          },
          net::fault::too_large},
         {"key before hello",
          [&](net::client_id c) {
-             rooms->connected(c, now);
+             key_sequencer->connected(c, now);
              say(c, net::typed_key{'y'});
          },
          net::fault::malformed},
@@ -199,21 +199,21 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
     net::client_id next = 100;
     for (const auto &each : cases) {
         const net::client_id client = next++;
-        const std::size_t log_before = rooms->room_of(1)->log.size();
+        const std::size_t log_before = key_sequencer->room_of(1)->log.size();
         const std::size_t faults_before = out.all<net::error>(1).size();
         each.act(client);
         EXPECT_TRUE(out.was_closed(client)) << each.name;
         EXPECT_EQ(last_fault(client), each.reason) << each.name;
-        EXPECT_EQ(rooms->room_of(client), nullptr) << each.name;
+        EXPECT_EQ(key_sequencer->room_of(client), nullptr) << each.name;
         if (each.reason != net::fault::flood) {
-            EXPECT_EQ(rooms->room_of(1)->log.size(), log_before) << each.name;
+            EXPECT_EQ(key_sequencer->room_of(1)->log.size(), log_before) << each.name;
         }
         EXPECT_EQ(out.all<net::error>(1).size(), faults_before) << each.name;
     }
     EXPECT_FALSE(out.was_closed(1));
     EXPECT_FALSE(out.was_closed(2));
     EXPECT_FALSE(out.was_closed(3));
-    EXPECT_EQ(rooms->room_of(2)->players.size(), 2u);
+    EXPECT_EQ(key_sequencer->room_of(2)->players.size(), 2u);
 }
 
 TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
@@ -223,7 +223,7 @@ TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
         say(2, net::typed_key{static_cast<std::uint8_t>(i)});
     }
     EXPECT_FALSE(out.was_closed(2));
-    EXPECT_EQ(rooms->room_of(1)->log.size(), 2000u);
+    EXPECT_EQ(key_sequencer->room_of(1)->log.size(), 2000u);
 }
 
 TEST_F(Sequencer, ADesyncEndsTheRoomForEveryone) {
@@ -241,7 +241,7 @@ TEST_F(Sequencer, ADesyncEndsTheRoomForEveryone) {
         EXPECT_EQ(last_fault(client), net::fault::desync) << client;
         EXPECT_NE(out.all<net::error>(client).back().text.find("key 1"), std::string::npos);
     }
-    EXPECT_EQ(rooms->room_count(), 0u);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
 }
 
 TEST_F(Sequencer, DigestsGoForwardOnly) {
@@ -254,29 +254,29 @@ TEST_F(Sequencer, DigestsGoForwardOnly) {
 }
 
 TEST_F(Sequencer, AnUnfinishedHandshakeIsClosedAfterItsTime) {
-    rooms->connected(7, now);
-    rooms->expire(now + limits.handshake_ms - 1);
+    key_sequencer->connected(7, now);
+    key_sequencer->expire(now + limits.handshake_ms - 1);
     EXPECT_FALSE(out.was_closed(7));
-    rooms->expire(now + limits.handshake_ms);
+    key_sequencer->expire(now + limits.handshake_ms);
     EXPECT_TRUE(out.was_closed(7));
     EXPECT_EQ(last_fault(7), net::fault::timeout);
-    EXPECT_EQ(rooms->client_count(), 0u);
+    EXPECT_EQ(key_sequencer->client_count(), 0u);
 }
 
 TEST_F(Sequencer, AnEmptyRoomWaitsForAReconnectThenGoes) {
     const net::welcome made = full_room();
     say(1, net::typed_key{'q'});
     for (const net::client_id client : {1, 2, 3}) {
-        rooms->disconnected(client);
+        key_sequencer->disconnected(client);
     }
-    rooms->expire(now);
-    EXPECT_EQ(rooms->room_count(), 1u);
+    key_sequencer->expire(now);
+    EXPECT_EQ(key_sequencer->room_count(), 1u);
     arrive(8, net::role::join, made.join_code);
     EXPECT_EQ(out.all<net::welcome>(8).at(0).log, net::bytes{'q'});
-    rooms->disconnected(8);
-    rooms->expire(now + 1);
-    rooms->expire(now + 1 + limits.empty_room_ms);
-    EXPECT_EQ(rooms->room_count(), 0u);
+    key_sequencer->disconnected(8);
+    key_sequencer->expire(now + 1);
+    key_sequencer->expire(now + 1 + limits.empty_room_ms);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
     arrive(9, net::role::join, made.join_code);
     EXPECT_EQ(last_fault(9), net::fault::wrong_code);
 }
@@ -307,7 +307,7 @@ TEST_F(Sequencer, AFullLogEndsTheRoom) {
     EXPECT_TRUE(out.closed.empty());
     say(2, net::typed_key{1});
     EXPECT_EQ(last_fault(3), net::fault::log_full);
-    EXPECT_EQ(rooms->room_count(), 0u);
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
 }
 
 } // namespace

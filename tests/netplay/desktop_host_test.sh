@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The desktop game hosts a room on loopback (--host --bind 127.0.0.1 --port 0);
-# a headless client joins and types the odd keys of a one-fall match while the
-# window's player types the even ones (muted, the title keeps the room's codes).
-# At the end screen the window shows what
-# the headless client drew, and closing the window ends the host with status 0.
-# Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE
+# The desktop game hosts a room on a loopback address (--host --bind ADDRESS
+# --port 0), playing in it itself with no socket to itself; a headless client
+# joins and types the odd keys of a one-fall match while the window's player
+# types the even ones (muted, the title keeps the room's codes). At the end
+# screen the window shows what the headless client drew, and closing the
+# window ends the host with status 0.
+# Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE ADDRESS
 source "$(dirname "$0")/../platform/desktop/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
+bind=$4
+case "$bind" in *:*) join_host="[$bind]" ;; *) join_host=$bind ;; esac
 
 # The window's title names the room once it is made.
 window_id() {
@@ -30,7 +33,7 @@ cp "$rules_file" "$work/friend/rules.txt"
 stats="$work/run/stats"
 : >"$stats"
 (cd "$work/run" && exec env SDL_AUDIODRIVER=dummy SKYHURLERS_STATS="$stats" "$game_binary" \
-    --host --bind 127.0.0.1 --port 0 >"$work/run/stdout" 2>"$work/run/stderr") &
+    --host --bind "$bind" --port 0 >"$work/run/stdout" 2>"$work/run/stderr") &
 game_pid=$!
 
 for _ in $(seq 1000); do
@@ -38,12 +41,12 @@ for _ in $(seq 1000); do
     game_running || fail "the host ended: $(cat "$work/run/stderr")"
     sleep 0.01
 done
-port=$(sed -n 's/.*hosting on 127.0.0.1 port \([0-9]*\).*/\1/p' "$work/run/stdout")
+port=$(sed -n "s/.*hosting on $bind port \([0-9]*\).*/\1/p" "$work/run/stdout")
 code=$(sed -n 's/.*join code \([0-9A-Z]*\),.*/\1/p' "$work/run/stdout")
 [ -n "$port" ] && [ -n "$code" ] || fail "no port and code in: $(cat "$work/run/stdout")"
-grep -q "every interface" "$work/run/stdout" && fail "--bind 127.0.0.1 still says every interface"
+grep -q "every interface" "$work/run/stdout" && fail "--bind $bind still says every interface"
 
-(cd "$work/friend" && exec "$harness" --join "127.0.0.1:$port" "$code" --keys "$script" \
+(cd "$work/friend" && exec "$harness" --join "$join_host:$port" "$code" --keys "$script" \
     --share 1/2 --screenshot "$work/friend/end.png" >"$work/friend/stdout" 2>"$work/friend/stderr") &
 friend_pid=$!
 
@@ -73,4 +76,4 @@ expect_window_shows "$work/friend/end.png" "$work/window-end.png"
 since=$(close_window)
 wait_for_end "$since" 10
 [ "$end_status" = 0 ] || fail "the host ended with status $end_status: $(cat "$work/run/stderr")"
-echo "PASS: a match typed from a hosting window and a headless friend, the end screens equal"
+echo "PASS: a match typed from a window hosting on $bind and a headless friend, the end screens equal"

@@ -4,10 +4,10 @@
 #include "harness/options.h"
 #include "net/codes.h"
 #include "net/websocket/server.h"
-#include "netplay/network_keys.h"
+#include "netplay/socket_link.h"
 #include "raw_socket.h"
 #include "relay.h"
-#include "running_child.h"
+#include "room_keys.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
 
@@ -21,8 +21,8 @@
 namespace {
 
 using netplay_test::raw_socket;
-using netplay_test::running_child;
 using test_support::read_whole_file;
+using test_support::running_child;
 
 constexpr auto SECONDS_5 = std::chrono::seconds(5);
 
@@ -77,9 +77,13 @@ class NetworkGame : public ::testing::Test {
     std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
 
     // A room made by this test, which stays in it as a player who never types.
-    std::unique_ptr<netplay::network_keys> make_room() {
-        auto room = std::make_unique<netplay::network_keys>(
-            netplay::room_address{"127.0.0.1", port(), net::role::create, ""}, 0);
+    std::unique_ptr<netplay::room_client> make_room() {
+        auto room = std::make_unique<netplay::room_client>(
+            net::role::create, "",
+            [this](netplay::link_events &events) {
+                return std::make_unique<netplay::socket_link>("127.0.0.1", port(), events);
+            },
+            netplay::reconnect_policy{0});
         std::string why;
         EXPECT_TRUE(room->wait_welcome(SECONDS_5, why)) << why;
         return room;
@@ -88,7 +92,8 @@ class NetworkGame : public ::testing::Test {
                                           std::vector<std::string> arguments) {
         arguments.insert(arguments.end(),
                          {"--screenshot", name + ".png", "--trace", name + ".trace"});
-        return std::make_unique<running_child>(arguments, scratch.path(), name);
+        return std::make_unique<running_child>(test_support::headless_command(arguments),
+                                               scratch.path(), name);
     }
     // What the plain harness draws and traces for the same keys and clock value.
     void play_plain(const std::string &keys, std::uint32_t clock) {
@@ -147,7 +152,8 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
         room->type(static_cast<unsigned char>(key));
     }
     for (std::size_t taken = 0; taken < keys.size(); ++taken) {
-        ASSERT_TRUE(room->wait_key(SECONDS_5)) << "the room's own keys came back up to " << taken;
+        ASSERT_TRUE(netplay_test::key_within(*room, SECONDS_5))
+            << "the room's own keys came back up to " << taken;
     }
     const std::string count = std::to_string(keys.size());
     auto late_watcher =
@@ -190,7 +196,7 @@ TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
     }
     const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
     while (!room->ended() && std::chrono::steady_clock::now() < deadline) {
-        room->wait_key(std::chrono::milliseconds(50));
+        netplay_test::key_within(*room, std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(room->ended());
     EXPECT_NE(room->fault().find("out of step"), std::string::npos) << room->fault();
@@ -208,7 +214,7 @@ TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
     // A quarter of the way through the match, the left player's link goes down.
     const std::size_t length = decoded(match).size();
     for (std::size_t taken = 0; taken < length / 4; ++taken) {
-        ASSERT_TRUE(room->wait_key(SECONDS_5)) << "key " << taken;
+        ASSERT_TRUE(netplay_test::key_within(*room, SECONDS_5)) << "key " << taken;
     }
     link.cut();
     const auto left_end = left->finish();

@@ -1,15 +1,17 @@
-// fork, exec and wait4: the harness binary's status, its outputs through
-// files in its directory, and its peak memory.
+// fork and execve, then wait4 without blocking until the time is up: the
+// child's status, its outputs through files in its directory, its peak memory.
 #include "child_process.h"
 
 #include "scratch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 extern char **environ;
 
@@ -45,11 +47,10 @@ std::vector<char *> child_environment(std::vector<std::string> &settings) {
 
 } // namespace
 
-child_result run_program(const std::vector<std::string> &command,
-                         const std::filesystem::path &directory,
-                         const std::vector<std::string> &environment) {
-    const std::filesystem::path out_path = directory / ".stdout";
-    const std::filesystem::path err_path = directory / ".stderr";
+running_child::running_child(const std::vector<std::string> &command,
+                             const std::filesystem::path &directory, const std::string &name,
+                             const std::vector<std::string> &environment)
+    : out_(directory / (name + ".out")), err_(directory / (name + ".err")) {
     std::vector<std::string> words(command);
     std::vector<char *> argv;
     for (std::string &word : words) {
@@ -58,11 +59,10 @@ child_result run_program(const std::vector<std::string> &command,
     argv.push_back(nullptr);
     std::vector<std::string> settings(environment);
     const std::vector<char *> envp = child_environment(settings);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(directory.c_str()) != 0) {
             _exit(127);
         }
@@ -71,28 +71,68 @@ child_result run_program(const std::vector<std::string> &command,
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+}
+
+running_child::~running_child() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+child_result running_child::finish(std::chrono::milliseconds limit) {
     child_result result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     rusage usage{};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
-        if (WIFEXITED(status)) {
-            result.status = WEXITSTATUS(status);
+    while (pid_ > 0) {
+        const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+        if (done == pid_) {
+            pid_ = -1;
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            result.peak_resident_kb = usage.ru_maxrss;
+            break;
         }
-        result.peak_resident_kb = usage.ru_maxrss;
+        if (done < 0 || std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    result.out = read_whole_file(out_path);
-    result.err = read_whole_file(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
+    result.out = read_whole_file(out_);
+    result.err = read_whole_file(err_);
     return result;
+}
+
+std::string running_child::output() const { return read_whole_file(out_); }
+
+child_result run_program(const std::vector<std::string> &command,
+                         const std::filesystem::path &directory,
+                         const std::vector<std::string> &environment,
+                         std::chrono::milliseconds limit) {
+    child_result result;
+    {
+        running_child child(command, directory, ".child", environment);
+        result = child.finish(limit);
+    }
+    std::filesystem::remove(directory / ".child.out");
+    std::filesystem::remove(directory / ".child.err");
+    return result;
+}
+
+std::vector<std::string> headless_command(const std::vector<std::string> &arguments) {
+    std::vector<std::string> command{HEADLESS_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
 }
 
 child_result run_headless_binary(const std::vector<std::string> &arguments,
                                  const std::filesystem::path &directory,
-                                 const std::vector<std::string> &environment) {
-    std::vector<std::string> command{HEADLESS_BINARY};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return run_program(command, directory, environment);
+                                 const std::vector<std::string> &environment,
+                                 std::chrono::milliseconds limit) {
+    return run_program(headless_command(arguments), directory, environment, limit);
 }
 
 } // namespace test_support

@@ -1,4 +1,4 @@
-// The trace as a test reads it: game code run on a freshly reset machine (or a
+// The trace as a test reads it: game code run on a freshly reset headless (or a
 // whole run on the headless back end with scripted keys) with the trace in
 // memory, the lines it gave, runs of lines in order, and scripted rand() draws.
 #pragma once
@@ -79,10 +79,10 @@ struct traced_run {
 inline traced_run run_traced(const std::function<void()> &game, const std::string &keys,
                              long time = 5) {
     pc::headless::script_keys script(keys);
-    pc::headless::backend machine(script, time);
+    pc::headless::backend headless(script, time);
     pc::trace_to_memory();
     traced_run run;
-    run.end = pc::run(machine, game);
+    run.end = pc::run(headless, game);
     run.lines = split_lines(pc::traced_text());
     pc::trace_off();
     return run;

@@ -78,12 +78,12 @@ TEST(ChangedRows, EveryDrawingCallMarksTheRowsItChanged) {
 
 TEST(ChangedRows, APresentAtEachWaitCarriesTheRowsDrawnSinceTheLast) {
     pc::headless::script_keys keys("ab");
-    pc::headless::backend machine(keys, 1L);
+    pc::headless::backend headless(keys, 1L);
     std::vector<std::pair<int, int>> presented;
-    machine.on_present([&](const pc::framebuffer &, int first, int last, long) {
+    headless.on_present([&](const pc::framebuffer &, int first, int last, long) {
         presented.emplace_back(first, last);
     });
-    pc::run(machine, [] {
+    pc::run(headless, [] {
         pc::initgraph(nullptr, nullptr, "");
         pc::getch(); // the whole screen, cleared
         pc::line(0, 100, 639, 120);

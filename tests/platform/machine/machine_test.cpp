@@ -70,9 +70,9 @@ class paced_keys final : public pc::key_source {
 
 TEST(KeySources, APacedSourceIsWaitedForOnTheVirtualClock) {
     paced_keys keys("xy", 250);
-    pc::headless::backend machine(keys, 1L);
+    pc::headless::backend headless(keys, 1L);
     std::vector<int> typed;
-    const pc::run_end end = pc::run(machine, [&] {
+    const pc::run_end end = pc::run(headless, [&] {
         typed.push_back(pc::getch());
         pc::delay(100);
         typed.push_back(pc::getch());
@@ -80,7 +80,7 @@ TEST(KeySources, APacedSourceIsWaitedForOnTheVirtualClock) {
     });
     EXPECT_EQ(end, pc::run_end::quit);
     EXPECT_EQ(typed, (std::vector<int>{'x', 'y'}));
-    EXPECT_EQ(machine.elapsed_ms(), 250 + 100 + 250);
+    EXPECT_EQ(headless.elapsed_ms(), 250 + 100 + 250);
 }
 
 // Keys that arrive from another thread, the way a network stream's do.
@@ -125,7 +125,7 @@ class keys_from_a_thread final : public pc::key_source {
 
 TEST(KeySources, KeysFromAnotherThreadWakeTheWaitingGame) {
     keys_from_a_thread keys;
-    pc::headless::backend machine(keys, 1L);
+    pc::headless::backend headless(keys, 1L);
     std::vector<int> typed;
     std::thread typist([&keys] {
         for (const int code : {int{'a'}, 13, int{'b'}}) {
@@ -134,7 +134,7 @@ TEST(KeySources, KeysFromAnotherThreadWakeTheWaitingGame) {
         }
         keys.finish();
     });
-    const pc::run_end end = pc::run(machine, [&] {
+    const pc::run_end end = pc::run(headless, [&] {
         for (;;) {
             typed.push_back(pc::getch());
         }
@@ -146,10 +146,10 @@ TEST(KeySources, KeysFromAnotherThreadWakeTheWaitingGame) {
 
 TEST(Headless, GetchTakesTheScriptInOrderThenEndsTheRun) {
     pc::headless::script_keys script(std::string("ab\r", 3));
-    pc::headless::backend machine(script, 7L);
+    pc::headless::backend headless(script, 7L);
     std::vector<int> keys;
     pc::trace_to_memory();
-    const pc::run_end end = pc::run(machine, [&] {
+    const pc::run_end end = pc::run(headless, [&] {
         for (;;) {
             keys.push_back(pc::getch());
         }
@@ -163,10 +163,10 @@ TEST(Headless, GetchTakesTheScriptInOrderThenEndsTheRun) {
 
 TEST(Headless, DelayAdvancesTheVirtualClockAndTonesAreRecorded) {
     pc::headless::script_keys script("");
-    pc::headless::backend machine(script, 42L);
-    machine.record_tones();
+    pc::headless::backend headless(script, 42L);
+    headless.record_tones();
     long seconds = 0;
-    pc::run(machine, [&] {
+    pc::run(headless, [&] {
         seconds = pc::time(nullptr);
         pc::sound(250);
         pc::delay(50);
@@ -175,11 +175,11 @@ TEST(Headless, DelayAdvancesTheVirtualClockAndTonesAreRecorded) {
         pc::nosound();
     });
     EXPECT_EQ(seconds, 42);
-    EXPECT_EQ(machine.elapsed_ms(), 120);
-    ASSERT_EQ(machine.tones().size(), 3u);
-    EXPECT_EQ(machine.tones()[1].at_ms, 50);
-    EXPECT_EQ(machine.tones()[1].hertz, 100);
-    EXPECT_EQ(machine.tones()[2].hertz, 0);
+    EXPECT_EQ(headless.elapsed_ms(), 120);
+    ASSERT_EQ(headless.tones().size(), 3u);
+    EXPECT_EQ(headless.tones()[1].at_ms, 50);
+    EXPECT_EQ(headless.tones()[1].hertz, 100);
+    EXPECT_EQ(headless.tones()[2].hertz, 0);
 }
 
 TEST(Console, PrintfTracesEveryByteItFormatsNulIncluded) {

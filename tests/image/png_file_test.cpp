@@ -1,6 +1,6 @@
-// Pictures of the screen: a palette PNG of the right size whose every pixel
-// reads back as the colour that was drawn.
-#include "harness/png.h"
+// PNG files: the screen as a palette PNG of the right size whose every pixel
+// reads back as the colour that was drawn, and what cannot be written or read.
+#include "image/png_file.h"
 #include "platform/framebuffer.h"
 #include "support/scratch.h"
 
@@ -29,23 +29,24 @@ TEST(Png, AllSixteenColoursReadBackExactly) {
     }
     const std::string path = (dir.path() / "all.png").string();
     std::string error;
-    ASSERT_TRUE(harness::write_png(path, fb, error)) << error;
+    ASSERT_TRUE(image::write_screen_png(path, fb, error)) << error;
 
-    harness::png_picture picture;
-    ASSERT_TRUE(harness::read_png(path, picture, error)) << error;
+    image::rgba_picture picture;
+    bool has_palette = false;
+    ASSERT_TRUE(image::read_png(path, picture, error, &has_palette)) << error;
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
-    EXPECT_TRUE(picture.has_palette);
+    EXPECT_TRUE(has_palette);
     int wrong = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            wrong += picture.at(x, y) != pc::PALETTE_RGB[fb.at(x, y)];
+            wrong += picture.rgb_at(x, y) != pc::PALETTE_RGB[fb.at(x, y)];
         }
     }
     EXPECT_EQ(wrong, 0);
     for (int colour = 0; colour < 16; ++colour) {
-        EXPECT_EQ(picture.at(colour, 0), pc::PALETTE_RGB[colour]);
-        EXPECT_EQ(picture.at(639 - colour, 479), pc::PALETTE_RGB[colour]);
+        EXPECT_EQ(picture.rgb_at(colour, 0), pc::PALETTE_RGB[colour]);
+        EXPECT_EQ(picture.rgb_at(639 - colour, 479), pc::PALETTE_RGB[colour]);
     }
 }
 
@@ -53,13 +54,13 @@ TEST(Png, AnUnwritablePathAndAJunkFileAreReported) {
     test_support::scratch_directory dir;
     pc::framebuffer fb;
     std::string error;
-    EXPECT_FALSE(harness::write_png((dir.path() / "no" / "x.png").string(), fb, error));
+    EXPECT_FALSE(image::write_screen_png((dir.path() / "no" / "x.png").string(), fb, error));
     EXPECT_NE(error.find("x.png"), std::string::npos);
 
     test_support::write_whole_file(dir.path() / "junk.png", "not a picture");
-    harness::png_picture picture;
+    image::rgba_picture picture;
     error.clear();
-    EXPECT_FALSE(harness::read_png((dir.path() / "junk.png").string(), picture, error));
+    EXPECT_FALSE(image::read_png((dir.path() / "junk.png").string(), picture, error));
     EXPECT_FALSE(error.empty());
 }
 

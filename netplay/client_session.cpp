@@ -1,0 +1,153 @@
+// The session's rules: a reconnect's log must go on from the one this side
+// has, the room says how many of this side's keys it holds and gets the rest
+// again, a digest goes out once per key position, and a lost connection is
+// made again after a growing pause, a bounded number of times.
+#include "client_session.h"
+
+#include <algorithm>
+
+namespace netplay {
+
+client_session::client_session(link &to_room, net::role wanted, std::string code,
+                               std::uint64_t token, reconnect_policy policy)
+    : link_(to_room), wanted_(wanted), code_(std::move(code)), token_(token), policy_(policy) {}
+
+void client_session::start() { hello(wanted_, code_); }
+
+void client_session::hello(net::role wanted, const std::string &code) {
+    connection_ = link_.connect();
+    ready_ = false;
+    link_.send(net::encode(net::client_message(
+        net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code, token_})));
+}
+
+void client_session::received(int connection, const std::uint8_t *data, std::size_t size,
+                              long now_ms) {
+    if (connection != connection_ || finished_) {
+        return;
+    }
+    std::string why;
+    std::optional<net::server_message> message = net::decode_server(data, size, why);
+    if (!message) {
+        link_.close();
+        lost(connection, "the server sent " + why, now_ms);
+        return;
+    }
+    if (auto *greeting = std::get_if<net::welcome>(&*message)) {
+        welcomed(std::move(*greeting));
+    } else if (const auto *key = std::get_if<net::sequenced_key>(&*message)) {
+        if (key->position == log_.size()) {
+            log_.push_back(key->code);
+        } else if (key->position > log_.size()) {
+            finish("the server skipped keys: this network game ends");
+        }
+    } else if (const auto *count = std::get_if<net::status>(&*message)) {
+        status_.players = count->players;
+        status_.watchers = count->watchers;
+    } else if (const auto *refusal = std::get_if<net::error>(&*message)) {
+        fault_ = refusal->text;
+    }
+}
+
+void client_session::welcomed(net::welcome message) {
+    const bool extends = message.log.size() >= log_.size() &&
+                         std::equal(log_.begin(), log_.end(), message.log.begin());
+    if (!extends || message.your_keys > typed_.size()) {
+        finish("the room's log changed while this side was away: this network game ends");
+        return;
+    }
+    const std::size_t room_has = message.your_keys;
+    log_.swap(message.log);
+    status_.connected = true;
+    ready_ = true;
+    attempts_ = 0;
+    if (!first_welcome_) {
+        message.log = log_; // what this side must catch up with
+        first_welcome_ = std::move(message);
+    }
+    for (std::size_t at = room_has; at < typed_.size(); ++at) {
+        link_.send(net::encode(net::client_message(net::typed_key{typed_[at]})));
+    }
+}
+
+void client_session::lost(int connection, const std::string &reason, long now_ms) {
+    if (connection != connection_ || finished_) {
+        return;
+    }
+    connection_ = -1;
+    ready_ = false;
+    status_.connected = false;
+    if (leaving_) {
+        finished_ = true;
+    } else if (!fault_.empty()) {
+        finish(fault_);
+    } else if (!first_welcome_) {
+        finish(reason.empty() ? "the server closed the connection" : reason);
+    } else if (attempts_ >= policy_.retries) {
+        finish("lost the connection to the server and could not get it back");
+    } else {
+        const long pause = std::min(policy_.first_pause_ms << attempts_, policy_.longest_pause_ms);
+        ++attempts_;
+        reconnect_at_ms_ = now_ms + pause;
+    }
+}
+
+void client_session::tick(long now_ms) {
+    if (reconnect_at_ms_ < 0 || now_ms < reconnect_at_ms_ || finished_) {
+        return;
+    }
+    reconnect_at_ms_ = -1;
+    const bool as_player = player();
+    hello(as_player ? net::role::join : net::role::watch,
+          as_player ? first_welcome_->join_code : first_welcome_->watch_code);
+}
+
+void client_session::finish(const std::string &reason) {
+    finished_ = true;
+    fault_ = reason;
+    status_.connected = false;
+    reconnect_at_ms_ = -1;
+}
+
+std::optional<int> client_session::next_key() {
+    if (taken_ < log_.size()) {
+        return log_[taken_++];
+    }
+    return std::nullopt;
+}
+
+void client_session::type(int code) {
+    if (finished_ || leaving_ || (first_welcome_ && !player()) || typed_.size() >= net::LOG_CAP) {
+        return;
+    }
+    const auto key = static_cast<std::uint8_t>(code & 0xFF);
+    typed_.push_back(key);
+    if (ready_) {
+        link_.send(net::encode(net::client_message(net::typed_key{key})));
+    }
+}
+
+void client_session::key_wait(std::uint64_t digest) {
+    if (static_cast<long>(taken_) <= last_digest_ || !ready_ || finished_) {
+        return;
+    }
+    last_digest_ = static_cast<long>(taken_);
+    link_.send(
+        net::encode(net::client_message(net::digest{static_cast<std::uint32_t>(taken_), digest})));
+}
+
+void client_session::leave() {
+    if (leaving_ || finished_) {
+        return;
+    }
+    leaving_ = true;
+    if (connection_ >= 0) {
+        link_.send(net::encode(net::client_message(net::bye{})));
+        link_.close();
+    } else {
+        finished_ = true;
+        reconnect_at_ms_ = -1;
+    }
+}
+
+} // namespace netplay

@@ -1,0 +1,94 @@
+// One client of a room, with no I/O: the hello and its token, the resend of
+// what the room lacks of this side's keys, the room's key log, the digests, the
+// catch-up length and the reconnect policy. It takes the room's bytes in and
+// hands its own out through a link, as the sequencer does with its outbox; the
+// reconnect pauses run on the caller's clock. One thread at a time calls it.
+#pragma once
+
+#include "net/protocol.h"
+#include "netplay/link.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace netplay {
+
+struct room_status {
+    int players = 0;
+    int watchers = 0;
+    bool connected = false;
+};
+
+struct reconnect_policy {
+    int retries = 6;
+    long first_pause_ms = 250;    // doubled each time...
+    long longest_pause_ms = 2000; // ...up to this
+};
+
+class client_session {
+  public:
+    // `code` is empty to create a room. `token` is this side's, kept for every hello.
+    client_session(link &to_room, net::role wanted, std::string code, std::uint64_t token,
+                   reconnect_policy policy = {});
+
+    // Connects and says hello.
+    void start();
+    // A message the room sent on connection `connection`.
+    void received(int connection, const std::uint8_t *data, std::size_t size, long now_ms);
+    // Connection `connection` has ended: `reason` is one line, empty when this side closed it.
+    void lost(int connection, const std::string &reason, long now_ms);
+    // Makes a lost connection again once its pause is over.
+    void tick(long now_ms);
+    // When tick has something to do, on the caller's clock; -1 for never.
+    long due_ms() const { return reconnect_at_ms_; }
+
+    // The next key of the log, if it has come.
+    std::optional<int> next_key();
+    // A key typed on this side; sent to the room, played when it comes back.
+    void type(int code);
+    // The game waits for key number taken(); `digest` is its state now.
+    void key_wait(std::uint64_t digest);
+    // Says goodbye and closes; the stream then ends once the log is taken.
+    void leave();
+
+    // The room's first welcome: its codes, the clock value, the log to catch up with.
+    const std::optional<net::welcome> &first_welcome() const { return first_welcome_; }
+    bool player() const { return first_welcome_ && first_welcome_->granted == net::role::join; }
+    // No key will ever come: the session has ended and every key is taken.
+    bool ended() const { return finished_ && taken_ == log_.size(); }
+    // No more keys will come (some may still wait to be taken).
+    bool finished() const { return finished_; }
+    // Why the session ended, one line; empty while it goes on or if it ended cleanly.
+    const std::string &fault() const { return fault_; }
+    std::size_t taken() const { return taken_; }
+    // Until the game has taken this many keys it is catching up and shows nothing.
+    std::size_t catch_up_length() const { return first_welcome_ ? first_welcome_->log.size() : 0; }
+    const room_status &status() const { return status_; }
+
+  private:
+    void hello(net::role wanted, const std::string &code);
+    void welcomed(net::welcome message);
+    void finish(const std::string &reason);
+
+    link &link_;
+    const net::role wanted_;
+    const std::string code_;
+    const std::uint64_t token_;
+    const reconnect_policy policy_;
+    int connection_ = -1; // the link's current connection
+    bool ready_ = false;  // its welcome has come
+    std::optional<net::welcome> first_welcome_;
+    net::bytes log_;
+    std::size_t taken_ = 0;
+    long last_digest_ = -1;
+    net::bytes typed_; // every key this side typed; the room says how many it has
+    room_status status_;
+    std::string fault_;
+    bool finished_ = false; // no more keys will come
+    bool leaving_ = false;
+    int attempts_ = 0;
+    long reconnect_at_ms_ = -1;
+};
+
+} // namespace netplay

@@ -1,0 +1,34 @@
+// Waiting for a room client's next key in a test or a measurement, woken by
+// the client as a key source would be.
+#pragma once
+
+#include "netplay/room_client.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace netplay_test {
+
+// The client's next key, or nothing if none came within `limit` (or it ended).
+inline std::optional<int> key_within(netplay::room_client &room, std::chrono::milliseconds limit) {
+    std::mutex lock;
+    std::condition_variable woken;
+    room.set_waker([&] {
+        const std::lock_guard<std::mutex> hold(lock);
+        woken.notify_all();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<int> key = room.poll();
+    std::unique_lock<std::mutex> hold(lock);
+    while (!key && !room.ended() && std::chrono::steady_clock::now() < deadline) {
+        woken.wait_for(hold, std::chrono::milliseconds(5));
+        key = room.poll();
+    }
+    hold.unlock();
+    room.set_waker(nullptr);
+    return key;
+}
+
+} // namespace netplay_test
