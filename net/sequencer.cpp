@@ -232,11 +232,6 @@ void sequencer::expire(long now_ms) {
                  rooms_.end());
 }
 
-const room *sequencer::room_of(client_id client) const {
-    const auto found = clients_.find(client);
-    return found == clients_.end() ? nullptr : found->second.in.get();
-}
-
 void sequencer::broadcast(const room &to, const bytes &message) {
     for (const std::uint64_t client : to.players) {
         out_.send(client, message);
