@@ -47,7 +47,7 @@ net::client_id room_loop::connect_local(net::local_client client) {
     }
     post([this, id, client = std::move(client)]() mutable {
         clients_.emplace(id, std::move(client));
-        sequencer_.connected(id, 0);
+        sequencer_.connected(id, 0, "this process");
     });
     return id;
 }
