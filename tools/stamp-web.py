@@ -22,8 +22,8 @@ from pathlib import Path
 # The page's scripts in the order they run, then the game's (which needs them
 # all): one script, each part as it would run alone, a classic script.
 BUNDLE = "skyhurlers-page.js"
-BUNDLED = ["shrink.js", "page.js", "touch-keys.js", "match.js", "playback.js", "offline.js", "computer.js",
-           "rooms.js", "versions.js", "net.js", "skyhurlers.js"]
+BUNDLED = ["shrink.js", "page.js", "touch-keys.js", "match.js", "facts.js", "playback.js", "offline.js",
+           "computer.js", "rooms.js", "net.js", "skyhurlers.js"]
 # Loaded by the page under an address with its hash: cached for good.
 VERSIONED = [BUNDLE, "skyhurlers.wasm", "skyhurlers.data"]
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
