@@ -152,6 +152,22 @@ TEST_F(NetworkGame, TheConnectionCapTurnsAwayOnlyTheNewcomer) {
     EXPECT_FALSE(room->ended());
 }
 
+TEST_F(NetworkGame, TheCountersPageIsThereWhenAskedFor) {
+    net::server_settings settings;
+    settings.metrics = true;
+    start_server(settings);
+    const auto room = make_room();
+    raw_socket socket(port());
+    socket.send_bytes("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string page;
+    while (const auto got = socket.read_line(std::chrono::milliseconds(500))) {
+        page += *got;
+    }
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page;
+    EXPECT_NE(page.find("\nskyhurlers_rooms 1\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("skyhurlers_refused_total{reason=\"flood\"} 0"), std::string::npos);
+}
+
 TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
     const std::filesystem::path page = scratch.path() / "page";
     std::filesystem::create_directory(page);
@@ -174,6 +190,8 @@ TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
         {"GET /.secret HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET /missing.js HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
+        {"GET /health HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", 404},
     };
     for (const auto &each : cases) {
         EXPECT_EQ(http_status(port(), each.request), each.status) << each.request;
