@@ -94,13 +94,9 @@ void room_client::run() {
 }
 
 void room_client::wake() {
-    std::function<void()> waker;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        waker = wake_;
-    }
-    if (waker) {
-        waker();
+    const std::lock_guard<std::mutex> hold(waker_mutex_);
+    if (wake_) {
+        wake_();
     }
 }
 
@@ -176,7 +172,7 @@ room_status room_client::status() const {
 }
 
 void room_client::set_waker(std::function<void()> wake) {
-    std::lock_guard<std::mutex> hold(mutex_);
+    const std::lock_guard<std::mutex> hold(waker_mutex_);
     wake_ = std::move(wake);
 }
 

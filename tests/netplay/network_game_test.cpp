@@ -4,7 +4,12 @@
 #include "harness/options.h"
 #include "net/codes.h"
 #include "net/websocket/server.h"
+#include "netplay/network_source.h"
 #include "netplay/socket_link.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
+#include "platform/pc.h"
+#include "platform/run.h"
 #include "raw_socket.h"
 #include "relay.h"
 #include "room_keys.h"
@@ -77,9 +82,10 @@ class NetworkGame : public ::testing::Test {
     std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
 
     // A room made by this test, which stays in it as a player who never types.
-    std::unique_ptr<netplay::room_client> make_room() {
+    std::unique_ptr<netplay::room_client> make_room() { return enter_room(net::role::create, ""); }
+    std::unique_ptr<netplay::room_client> enter_room(net::role wanted, const std::string &code) {
         auto room = std::make_unique<netplay::room_client>(
-            net::role::create, "",
+            wanted, code,
             [this](netplay::link_events &events) {
                 return std::make_unique<netplay::socket_link>("127.0.0.1", port(), events);
             },
@@ -422,6 +428,31 @@ TEST_F(NetworkGame, AComputerPlayerTypesIntoTheRoomLikeARemotePlayer) {
     EXPECT_EQ(robots_end.status, 0) << robots_end.err;
     EXPECT_EQ(watched.status, 0) << watched.err;
     expect_same_as_plain({"robots", "watcher"});
+}
+
+// The room's thread wakes the back end whenever a key comes, and a back end
+// may be gone as soon as its run is over: keys after the run must never reach it.
+TEST_F(NetworkGame, KeysAfterTheRunNeverWakeTheBackEndThatIsGone) {
+    start_server();
+    const auto room = make_room();
+    const auto friend_in_room = enter_room(net::role::join, room->join_code());
+    pc::headless::script_keys nothing("");
+    netplay::network_source keys(*room, nothing);
+    auto headless = std::make_unique<pc::headless::backend>(keys, 1L);
+    friend_in_room->type('x');
+    int taken = -1;
+    pc::run(*headless, [&] { taken = pc::getch(); });
+    EXPECT_EQ(taken, 'x');
+    headless.reset();
+    // Each key makes the room's thread call its waker, after the key is in.
+    friend_in_room->type('y');
+    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+    std::optional<int> later;
+    while (!later && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        later = room->poll();
+    }
+    EXPECT_EQ(later, std::optional<int>('y'));
 }
 
 } // namespace
