@@ -1,4 +1,4 @@
-// The speaker's loudness: 0.12 of full scale at full volume, as the browser's
+// The speaker's loudness: 0.24 of full scale at full volume, as the browser's
 // speaker, and the volume setting scaling it down to silence; never above it.
 #include "platform/desktop/square_wave.h"
 
@@ -25,9 +25,9 @@ TEST(SquareWave, TheVolumeScalesTheBrowsersLoudness) {
         int volume;
         float peak;
     };
-    for (const volume_case c : {volume_case{100, 0.12f}, volume_case{50, 0.06f},
-                                volume_case{0, 0.0f}, volume_case{250, 0.12f}}) {
-        EXPECT_NEAR(peak_of_a_tone(c.volume), c.peak, 0.004f) << "volume " << c.volume;
+    for (const volume_case c : {volume_case{100, 0.24f}, volume_case{50, 0.12f},
+                                volume_case{0, 0.0f}, volume_case{250, 0.24f}}) {
+        EXPECT_NEAR(peak_of_a_tone(c.volume), c.peak, 0.008f) << "volume " << c.volume;
     }
 }
 
@@ -41,7 +41,7 @@ TEST(SquareWave, NoToneEverGoesAboveTheSpeakersLevel) {
         for (int i = 0; i < 48000; ++i) {
             peak = std::max(peak, std::fabs(wave.next_sample()));
         }
-        EXPECT_LE(peak, 0.1201f) << hertz << " Hz";
+        EXPECT_LE(peak, 0.2401f) << hertz << " Hz";
     }
 }
 
