@@ -1,8 +1,9 @@
 // The manual pages' options and keys, made at build time from the very tables
 // that make each program's --help, so the pages never fall behind them:
-//   skyhurlers-manual skyhurlers|skyhurlers-headless options|keys
+//   skyhurlers-manual skyhurlers|skyhurlers-headless|skyhurlers-server options|keys
 // prints that part of the page in roff; status 2 for anything else.
 #include "app/desktop_options.h"
+#include "app/server_options.h"
 #include "harness/options.h"
 #include "netplay/network_options.h"
 
@@ -26,8 +27,7 @@ std::vector<cli::option> harness_rows(harness::harness_options &options,
 int main(int argc, char **argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() != 2) {
-        std::fputs("usage: skyhurlers-manual skyhurlers|skyhurlers-headless options|keys\n",
-                   stderr);
+        std::fputs("usage: skyhurlers-manual PROGRAM options|keys\n", stderr);
         return 2;
     }
     const std::string &program = arguments[0];
@@ -45,6 +45,9 @@ int main(int argc, char **argv) {
         harness::harness_options options;
         netplay::network_options network;
         page = cli::manual_options(harness_rows(options, network));
+    } else if (program == "skyhurlers-server" && part == "options") {
+        server_options options;
+        page = cli::manual_options(server_option_table(options));
     } else {
         std::fprintf(stderr, "skyhurlers-manual: no %s for %s\n", part.c_str(), program.c_str());
         return 2;

@@ -40,7 +40,7 @@ bool parse(const std::vector<option> &table, const std::vector<std::string> &arg
                 name;
             return false;
         }
-        if (!given.insert(name).second) {
+        if (!given.insert(name).second && !row->repeatable) {
             error = name + " given twice";
             return false;
         }

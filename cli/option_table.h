@@ -18,6 +18,8 @@ struct option {
     // How many more words the value takes ("--join HOST CODE": 1); they reach
     // `store` joined to the first by single spaces.
     int more_words = 0;
+    // May be given more than once, each value stored in turn (--origin).
+    bool repeatable = false;
 };
 
 // Reads `arguments` (after the program's name) against `table`. `--help` and

@@ -94,7 +94,7 @@ void room_client::run() {
 }
 
 void room_client::wake() {
-    const std::lock_guard<std::mutex> hold(waker_mutex_);
+    std::lock_guard<std::mutex> hold(waker_mutex_);
     if (wake_) {
         wake_();
     }
@@ -177,7 +177,7 @@ room_status room_client::status() const {
 }
 
 void room_client::set_waker(std::function<void()> wake) {
-    const std::lock_guard<std::mutex> hold(waker_mutex_);
+    std::lock_guard<std::mutex> hold(waker_mutex_);
     wake_ = std::move(wake);
 }
 

@@ -35,9 +35,9 @@ int take_key(backend &devices) {
 namespace {
 
 // Silences the speaker, closes the files and uninstalls the back end however
-// the run ends, an exception from a caller's hook included. A source fed from
-// another thread wakes the back end only while the run is on, since the back
-// end may be gone before that thread is.
+// the run ends, an exception from a caller's hook included. The key source
+// wakes the back end only during the run: a source fed from another thread
+// never reaches a back end that is gone.
 class installed_backend {
   public:
     explicit installed_backend(backend &devices) : backend_(devices) {

@@ -49,12 +49,16 @@ check_metadata() {
     done
     # The pages are made from the tables --help prints: every option is in both.
     local program option shown
-    for program in games/skyhurlers bin/skyhurlers-headless; do
+    for program in games/skyhurlers bin/skyhurlers-headless bin/skyhurlers-server; do
         page="$root/share/man/man6/$(basename "$program").6.gz"
         shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
         [ "$("$root/$program" -h)" = "$("$root/$program" --help)" ] || fail "$program: -h is not --help"
         "$root/$program" --version | grep -qx "$(basename "$program") [0-9.]*" ||
             fail "$program --version: $("$root/$program" --version 2>&1)"
+        local status=0
+        "$root/$program" --no-such-option >/dev/null 2>"$work/bad-option" || status=$?
+        [ "$status" = 2 ] && [ "$(wc -l <"$work/bad-option")" = 1 ] ||
+            fail "$program with a bad option: status $status, $(cat "$work/bad-option")"
         for option in $("$root/$program" --help | grep -o '^  --[a-z-]*'); do
             grep -q -- "^ *$option\b" <<<"$shown" || fail "$page lacks $option"
         done
