@@ -56,8 +56,11 @@ for manager in none openbox; do
     expect_screen_shows "$work/screen2.png" "$work/$manager-typed.png"
     [ "$(python3 "$here/cursor.py")" = hidden ] || fail "$manager: the pointer shows while typing"
     xdotool mousemove_relative 5 5
-    sleep 0.2
-    [ "$(python3 "$here/cursor.py")" = shown ] || fail "$manager: the moved pointer stays hidden"
+    deadline=$((SECONDS + 10))
+    until [ "$(python3 "$here/cursor.py")" = shown ]; do
+        [ $SECONDS -lt $deadline ] || fail "$manager: the moved pointer stays hidden"
+        sleep 0.05
+    done
     wait_for_end "$(close_window)" 10
     [ "$end_status" = 0 ] || fail "$manager: status $end_status: $(cat "$work/run/stderr")"
     stop_display

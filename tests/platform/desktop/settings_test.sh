@@ -78,7 +78,13 @@ printf 'fullscreen=no\n' >"$settings"
 start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 xdotool windowmove "$(window_id)" 30 40
-sleep 0.3
+# Once the X server has the window there, the game's move event is queued
+# ahead of the close.
+deadline=$((SECONDS + 10))
+until [ "$(xdotool getwindowgeometry --shell "$(window_id)" | grep -E '^(X|Y)=' | tr '\n' ' ')" = "X=30 Y=40 " ]; do
+    [ $SECONDS -lt $deadline ] || fail "the window was never moved to 30, 40"
+    sleep 0.02
+done
 wait_for_end "$(close_window)" 10
 grep -qx x=30 "$settings" && grep -qx y=40 "$settings" || fail "the place was not kept: $(cat "$settings")"
 start_game SDL_AUDIODRIVER=dummy
@@ -105,7 +111,11 @@ start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 focus_game
 xdotool key F12
-sleep 0.2
+deadline=$((SECONDS + 10))
+until [ "$(wc -l <"$work/run/stderr")" -ge 2 ]; do
+    [ $SECONDS -lt $deadline ] || fail "no line when F12 could not be saved: $(cat "$work/run/stderr")"
+    sleep 0.02
+done
 xdotool key F12
 wait_for_end "$(close_window)" 10
 [ "$end_status" = 0 ] || fail "with a folder for a file: status $end_status"

@@ -24,7 +24,7 @@ wait_for_end "$(close_window)" 10
 [ "$end_status" = 0 ] || fail "the game ended with status $end_status"
 
 read -r _ rate channels _ < <(grep '^audio ' "$stats") || fail "no sound device was opened"
-python3 "$here/tones.py" "$work/sound.raw" "$rate" "$channels" || fail "the sound is not as it should be"
+python3 "$here/tones.py" "$work/sound.raw" "$rate" "$channels" "$stats" || fail "the sound is not as it should be"
 
 # As loud as the browser's speaker: 0.24 of full scale at the full volume.
 peak=$(python3 -c 'import array, sys

@@ -9,7 +9,11 @@ length is one tone. Where a tone changes, the half-period that holds the change
 is part of each, and since the phase runs on, the moment of the change is where
 the two frequencies together make up exactly half a period.
 
-Usage: tones.py RECORDING RATE CHANNELS"""
+The firing tones must last as long as the game kept each on: the times of its
+tone calls in the timing records (STATS), since on a busy machine a wait may
+end late, never early. Those calls must be at least the nominal lengths apart.
+
+Usage: tones.py RECORDING RATE CHANNELS STATS"""
 import array
 import sys
 
@@ -118,14 +122,33 @@ def find_sequence(tones, wanted, after, check_durations):
     return None
 
 
+def firing_as_called(stats_path):
+    """The firing tones with the milliseconds the game kept each on, from the
+    records' "tone MS HERTZ" lines."""
+    with open(stats_path) as records:
+        calls = [(float(fields[1]), int(fields[2]))
+                 for fields in (line.split() for line in records) if fields[:1] == ["tone"]]
+    wanted = [hertz for hertz, _ in FIRING]
+    for start in range(len(calls) - len(wanted)):
+        if [hertz for _, hertz in calls[start:start + len(wanted)]] == wanted:
+            return [(hertz, calls[start + number + 1][0] - calls[start + number][0])
+                    for number, hertz in enumerate(wanted)]
+    sys.exit("FAIL: the game never called the firing tones 250, 100, 70 Hz")
+
+
 def main():
-    path, rate, channels = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    path, rate, channels, stats = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
     tones = tones_in(read_samples(path, channels), rate)
     for hertz, start, duration in tones:
         print(f"{hertz:8.1f} Hz at {start:9.1f} ms for {duration:6.1f} ms")
-    after_firing = find_sequence(tones, FIRING, 0, True)
+    firing = firing_as_called(stats)
+    for (hertz, kept), (_, nominal) in zip(firing, FIRING):
+        if kept < nominal - 1.0:
+            sys.exit(f"FAIL: the game kept {hertz} Hz on for {kept:.1f} ms, less than {nominal} ms")
+    after_firing = find_sequence(tones, firing, 0, True)
     if after_firing is None:
-        sys.exit("FAIL: no firing tones 250, 100, 70 Hz for 50, 70, 60 ms")
+        kept = ", ".join(f"{ms:.1f}" for _, ms in firing)
+        sys.exit(f"FAIL: no firing tones 250, 100, 70 Hz for {kept} ms, as the game kept them on")
     after_landing = find_sequence(tones, FALLING, after_firing, False)
     after_hit = find_sequence(tones, FALLING, after_landing or len(tones), False)
     if after_landing is None or after_hit is None:
