@@ -17,6 +17,13 @@ struct room {
     std::string join_code;
     std::string watch_code;
     bytes log;
+    bytes log_seats; // the seats each key came from
+    // The token each seat is bound to (0 while free), whether a client holds
+    // it now, and since when none has (stamped by the sweep, -1 while held).
+    std::uint64_t seat_token[2] = {0, 0};
+    bool seat_held[2] = {false, false};
+    long seat_away_since_ms[2] = {-1, -1};
+    std::uint64_t maker = 0; // the token that made the room
     // digests[p]: the first digest reported when a game waited for key p.
     std::vector<std::optional<std::uint64_t>> digests;
     // How many keys came from each player's token, for a player who comes back.

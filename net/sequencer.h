@@ -31,6 +31,7 @@ struct sequencer_limits {
     long empty_room_ms = 20000;  // an empty room waits this long for a reconnect
     double keys_per_second = 40; // a player's sustained typing...
     double key_burst = 400;      // ...and how far ahead of it a paste may run
+    long seat_kept_ms = 5000; // a seat waits this long for its token before a new one may take it
 };
 
 class sequencer {
@@ -55,12 +56,15 @@ class sequencer {
         std::shared_ptr<room> in; // null until the hello is accepted
         role as = role::join;
         std::uint64_t token = 0;
+        std::uint8_t seats = 0; // the room's seats it holds
         long last_digest = -1;
         double allowance = 0; // keys it may type now
         long refilled_ms = 0;
     };
 
-    void greet(client_id client, client_state &state, const hello &message);
+    void greet(client_id client, client_state &state, const hello &message, long now_ms);
+    std::uint8_t seat(room &in, const hello &message, long now_ms) const;
+    void replace_same_token(const room &in, std::uint64_t token);
     void type(client_id client, client_state &state, std::uint8_t code, long now_ms);
     void compare(client_id client, client_state &state, const digest &message);
     void refuse(client_id client, fault reason, const std::string &text);

@@ -49,11 +49,15 @@ class Sequencer : public ::testing::Test {
         const net::bytes wire = net::encode(message);
         key_sequencer->received(client, wire.data(), wire.size(), now);
     }
+    // A maker asks for player 1's seat unless told otherwise, a joiner for the first free.
     void arrive(net::client_id client, net::role wanted, const std::string &code = "",
-                std::uint64_t token = 0) {
+                std::uint64_t token = 0, int seats = -1) {
         key_sequencer->connected(client, now);
+        const auto asked = static_cast<std::uint8_t>(seats >= 0                    ? seats
+                                                     : wanted == net::role::create ? 1
+                                                                                   : 0);
         say(client, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
-                               token != 0 ? token : 1000 + client});
+                               token != 0 ? token : 1000 + client, asked});
     }
     // A room made by client 1, joined by client 2 and watched by client 3.
     net::welcome full_room() {
@@ -108,7 +112,8 @@ TEST_F(Sequencer, ALateJoinerGetsTheWholeLogAndTheClockValue) {
 }
 
 TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
-    const net::welcome made = full_room();
+    arrive(1, net::role::create);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
     arrive(4, net::role::join, made.join_code, 0xABCDEF);
     say(4, net::typed_key{'a'});
     say(1, net::typed_key{'b'});
@@ -116,14 +121,18 @@ TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
     key_sequencer->disconnected(4);
     arrive(5, net::role::join, made.join_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys, 2u);
-    arrive(6, net::role::join, made.join_code, 0x123456);
-    EXPECT_EQ(out.all<net::welcome>(6).at(0).your_keys, 0u);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_2) << "its seat, back";
+    arrive(6, net::role::join, made.join_code, 0x123456, net::SEAT_1);
+    EXPECT_EQ(last_fault(6), net::fault::room_full) << "another token in the maker's seat";
     arrive(7, net::role::watch, made.watch_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(7).at(0).your_keys, 0u) << "a watcher types nothing";
 }
 
 TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
-    const net::welcome made = full_room();
+    // Player 2's seat is free; each bad player takes it with one token, in turn.
+    arrive(1, net::role::create);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
+    arrive(3, net::role::watch, made.watch_code);
     say(1, net::typed_key{'x'});
     struct bad {
         const char *name;
@@ -158,7 +167,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::malformed},
         {"oversized",
          [&](net::client_id c) {
-             arrive(c, net::role::join, made.join_code);
+             arrive(c, net::role::join, made.join_code, 5555);
              const net::bytes big(net::CLIENT_MESSAGE_CAP * 4, 3);
              key_sequencer->received(c, big.data(), big.size(), now);
          },
@@ -171,7 +180,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::malformed},
         {"second hello",
          [&](net::client_id c) {
-             arrive(c, net::role::join, made.join_code);
+             arrive(c, net::role::join, made.join_code, 5555);
              say(c, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, net::role::create, ""});
          },
          net::fault::malformed},
@@ -189,7 +198,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::malformed},
         {"flood",
          [&](net::client_id c) {
-             arrive(c, net::role::join, made.join_code);
+             arrive(c, net::role::join, made.join_code, 5555);
              for (int i = 0; i < static_cast<int>(limits.key_burst) + 2; ++i) {
                  say(c, net::typed_key{0});
              }
@@ -211,9 +220,8 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
         EXPECT_EQ(out.all<net::error>(1).size(), faults_before) << each.name;
     }
     EXPECT_FALSE(out.was_closed(1));
-    EXPECT_FALSE(out.was_closed(2));
     EXPECT_FALSE(out.was_closed(3));
-    EXPECT_EQ(key_sequencer->room_of(2)->players.size(), 2u);
+    EXPECT_EQ(key_sequencer->room_of(1)->players.size(), 1u);
 }
 
 TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
@@ -271,7 +279,7 @@ TEST_F(Sequencer, AnEmptyRoomWaitsForAReconnectThenGoes) {
     }
     key_sequencer->expire(now);
     EXPECT_EQ(key_sequencer->room_count(), 1u);
-    arrive(8, net::role::join, made.join_code);
+    arrive(8, net::role::join, made.join_code, 1002);
     EXPECT_EQ(out.all<net::welcome>(8).at(0).log, net::bytes{'q'});
     key_sequencer->disconnected(8);
     key_sequencer->expire(now + 1);
@@ -289,12 +297,80 @@ TEST_F(Sequencer, RoomsAndSeatsHaveCaps) {
     arrive(3, net::role::create);
     EXPECT_EQ(last_fault(3), net::fault::server_full);
     const std::string code = out.all<net::welcome>(1).at(0).join_code;
-    for (int i = 1; i < net::PLAYERS_PER_ROOM; ++i) {
-        arrive(10 + i, net::role::join, code);
-        EXPECT_FALSE(out.was_closed(10 + i));
-    }
+    arrive(11, net::role::join, code);
+    EXPECT_FALSE(out.was_closed(11));
     arrive(99, net::role::join, code);
-    EXPECT_EQ(last_fault(99), net::fault::room_full);
+    EXPECT_EQ(last_fault(99), net::fault::room_full) << "a third player";
+    EXPECT_NE(out.all<net::error>(99).at(0).text.find("watch"), std::string::npos);
+}
+
+TEST_F(Sequencer, SeatsAreBoundToTokensAndTagEveryKey) {
+    const net::welcome made = full_room();
+    EXPECT_EQ(made.seats, net::SEAT_1) << "the maker is player 1";
+    EXPECT_EQ(out.all<net::welcome>(2).at(0).seats, net::SEAT_2) << "the joiner player 2";
+    EXPECT_EQ(out.all<net::welcome>(3).at(0).seats, 0) << "a watcher sits nowhere";
+    EXPECT_EQ(out.all<net::status>(3).back().seats, net::BOTH_SEATS);
+    say(2, net::typed_key{'b'});
+    say(1, net::typed_key{'a'});
+    const auto keys = out.all<net::sequenced_key>(3);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].seats, net::SEAT_2);
+    EXPECT_EQ(keys[1].seats, net::SEAT_1);
+    EXPECT_EQ(key_sequencer->room_of(1)->log_seats, (net::bytes{2, 1}));
+
+    // Player 2 goes: the seat waits for its token a while, then a new one may take it.
+    key_sequencer->disconnected(2);
+    EXPECT_EQ(out.all<net::status>(1).back().seats, net::SEAT_1);
+    key_sequencer->expire(now);
+    arrive(4, net::role::join, made.join_code);
+    EXPECT_EQ(last_fault(4), net::fault::room_full) << "the seat is kept for its token";
+    now += limits.seat_kept_ms;
+    arrive(5, net::role::join, made.join_code);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_2);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).log_seats, (net::bytes{2, 1}));
+}
+
+TEST_F(Sequencer, OneClientMayHoldBothSeatsOrNone) {
+    arrive(1, net::role::create, "", 0, net::BOTH_SEATS);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
+    EXPECT_EQ(made.seats, net::BOTH_SEATS);
+    say(1, net::typed_key{'x'});
+    EXPECT_EQ(out.all<net::sequenced_key>(1).at(0).seats, net::BOTH_SEATS);
+    arrive(2, net::role::join, made.join_code);
+    EXPECT_EQ(last_fault(2), net::fault::room_full);
+    arrive(3, net::role::watch, made.watch_code);
+    EXPECT_FALSE(out.was_closed(3));
+
+    arrive(4, net::role::create, "", 0, 0);
+    const net::welcome seatless = out.all<net::welcome>(4).at(0);
+    EXPECT_EQ(seatless.seats, 0);
+    say(4, net::typed_key{'x'});
+    EXPECT_EQ(last_fault(4), net::fault::not_a_player) << "no seat, no keys";
+    arrive(5, net::role::join, seatless.join_code);
+    arrive(6, net::role::join, seatless.join_code);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_1) << "the first free seat";
+    EXPECT_EQ(out.all<net::welcome>(6).at(0).seats, net::SEAT_2);
+}
+
+TEST_F(Sequencer, TheHostsGoodbyeEndsTheRoomAPlayer2sDoesNot) {
+    const net::welcome made = full_room();
+    say(2, net::bye{});
+    EXPECT_EQ(key_sequencer->room_count(), 1u);
+    arrive(4, net::role::join, made.join_code, 1002);
+    say(1, net::bye{});
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
+    for (const net::client_id client : {3, 4}) {
+        EXPECT_EQ(last_fault(client), net::fault::host_left) << client;
+        EXPECT_EQ(out.all<net::error>(client).back().text, "the host ended the game");
+    }
+}
+
+TEST_F(Sequencer, AnOlderPageIsToldToReload) {
+    key_sequencer->connected(1, now);
+    const std::uint8_t first_hello[] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+    key_sequencer->received(1, first_hello, sizeof first_hello, now);
+    EXPECT_EQ(last_fault(1), net::fault::version_mismatch);
+    EXPECT_NE(out.all<net::error>(1).at(0).text.find("reload the page"), std::string::npos);
 }
 
 TEST_F(Sequencer, AFullLogEndsTheRoom) {

@@ -50,6 +50,20 @@ std::string decoded(const std::string &escaped) {
     return keys;
 }
 
+// The keys a run's trace shows the game taking, as --keys writes them.
+std::string keys_taken(const std::string &trace) {
+    std::string keys;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("getch ", 0) == 0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", std::stoi(line.substr(6)));
+            keys += escaped;
+        }
+    }
+    return keys;
+}
+
 class NetworkGame : public ::testing::Test {
   protected:
     test_support::scratch_directory scratch;
@@ -76,14 +90,15 @@ class NetworkGame : public ::testing::Test {
     unsigned short port() const { return server->port(); }
     std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
 
-    // A room made by this test, which stays in it as a player who never types.
-    std::unique_ptr<netplay::room_client> make_room() {
+    // A room made by this test, which stays in it as a player: in no seat, so
+    // the clients take both, unless told to sit in `seats` itself.
+    std::unique_ptr<netplay::room_client> make_room(std::uint8_t seats = 0) {
         auto room = std::make_unique<netplay::room_client>(
             net::role::create, "",
             [this](netplay::link_events &events) {
                 return std::make_unique<netplay::socket_link>("127.0.0.1", port(), events);
             },
-            netplay::reconnect_policy{0});
+            netplay::reconnect_policy{0}, seats);
         std::string why;
         EXPECT_TRUE(room->wait_welcome(SECONDS_5, why)) << why;
         return room;
@@ -102,6 +117,10 @@ class NetworkGame : public ::testing::Test {
              "--trace", "plain.trace"},
             scratch.path());
         ASSERT_EQ(plain.status, 0) << plain.err;
+    }
+    // The plain harness's run of the keys client `name` took, after the seat rule.
+    void play_plain_as(const std::string &name, std::uint32_t clock) {
+        play_plain(keys_taken(read_whole_file(scratch.path() / (name + ".trace"))), clock);
     }
     void expect_same_as_plain(const std::vector<std::string> &names) {
         const std::string picture = read_whole_file(scratch.path() / "plain.png");
@@ -138,7 +157,7 @@ TEST_F(NetworkGame, TwoPlayersAndAWatcherSeeWhatOneKeyboardShows) {
     play_the_match_between_two(room->join_code());
     const auto watched = watcher->finish();
     EXPECT_EQ(watched.status, 0) << watched.err;
-    play_plain(match, room->clock_value());
+    play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right", "watcher"});
 }
 
@@ -146,7 +165,7 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
     net::server_settings settings;
     settings.limits.key_burst = 10000; // this test types the whole match at once
     start_server(settings);
-    const auto room = make_room();
+    const auto room = make_room(net::SEAT_1);
     const std::string keys = decoded(match);
     for (const char key : keys) {
         room->type(static_cast<unsigned char>(key));
@@ -162,7 +181,8 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
         client("late-player", {"--join", address(), room->join_code(), "--stop-after", count});
     EXPECT_EQ(late_watcher->finish().status, 0);
     EXPECT_EQ(late_player->finish().status, 0);
-    play_plain(match, room->clock_value());
+    // The room typed in player 1's seat alone, so player 2's prompts took none of it.
+    play_plain_as("late-watcher", room->clock_value());
     expect_same_as_plain({"late-watcher", "late-player"});
 }
 
@@ -221,7 +241,7 @@ TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
     const auto right_end = right->finish();
     EXPECT_EQ(left_end.status, 0) << left_end.err;
     EXPECT_EQ(right_end.status, 0) << right_end.err;
-    play_plain(match, room->clock_value());
+    play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right"});
 }
 
@@ -316,7 +336,7 @@ TEST_F(NetworkGame, HostileClientsAreClosedAndTheRoomPlaysOn) {
     EXPECT_FALSE(room->ended()) << room->fault();
     EXPECT_FALSE(room->poll()) << "no key reached the room";
     play_the_match_between_two(join);
-    play_plain(match, room->clock_value());
+    play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right"});
 }
 
@@ -382,20 +402,6 @@ TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
 } // namespace
 
 namespace {
-
-// The keys a run's trace shows the game taking, as --keys writes them.
-std::string keys_taken(const std::string &trace) {
-    std::string keys;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("getch ", 0) == 0) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", std::stoi(line.substr(6)));
-            keys += escaped;
-        }
-    }
-    return keys;
-}
 
 TEST_F(NetworkGame, AComputerPlayerTypesIntoTheRoomLikeARemotePlayer) {
     start_server();

@@ -20,7 +20,7 @@ inline std::optional<int> key_within(netplay::room_client &room, std::chrono::mi
         woken.notify_all();
     });
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::optional<int> key = room.poll();
+    std::optional<net::sequenced_key> key = room.poll();
     std::unique_lock<std::mutex> hold(lock);
     while (!key && !room.ended() && std::chrono::steady_clock::now() < deadline) {
         woken.wait_for(hold, std::chrono::milliseconds(5));
@@ -28,7 +28,7 @@ inline std::optional<int> key_within(netplay::room_client &room, std::chrono::mi
     }
     hold.unlock();
     room.set_waker(nullptr);
-    return key;
+    return key ? std::optional<int>(key->code) : std::nullopt;
 }
 
 } // namespace netplay_test
