@@ -39,6 +39,11 @@ def load_benchmarks(path):
     return data.get("context", {}), results
 
 
+def times(ratio):
+    """A ratio as the table writes it: two decimals, whole above a hundred."""
+    return f"{ratio:.2f}×" if ratio < 100 else f"{ratio:.0f}×"
+
+
 def duration(ns):
     if ns >= 1e6:
         return f"{ns / 1e6:.3f} ms"
@@ -204,6 +209,9 @@ COMPARED = (("relay", "ws"), ("echo", "echo"))
 def net_rows(table, folder, reason):
     """Network play's rows, from the files bench/run leaves in `folder`:
     MODE-WIRE.json of the load tool, late-join.json of late_join.py."""
+    if folder is not None:
+        reason = "its run failed (see bench/run's output)"
+
     def read(name):
         if folder is None:
             return None
@@ -222,7 +230,7 @@ def net_rows(table, folder, reason):
         others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
         baseline = " · ".join(f"{label} {form.format(other[key])}"
                               for label, other in others.items() if other)
-        ratio = ", ".join(f"{value / other[key]:.2f}× {label}"
+        ratio = ", ".join(f"{times(value / other[key])} {label}"
                           for label, other in others.items() if other and other[key] > 0)
         ws = (others.get("ws") or {}).get(key)
         table.add(figure, target, form.format(value), baseline, ratio,
@@ -269,21 +277,22 @@ def net_rows(table, folder, reason):
                   f"{joined['late_join_ms'] / joined['late_join_local_ms']:.2f}× without network",
                   same and joined["late_join_ms"] <= 300)
 
-    load = read("load-room") or {}
-    side_by_side(f"Network: {load.get('rooms', 1000)} rooms of 2 clients typing 10 keys/s for "
-                 f"{load.get('seconds', 30):.0f} s, round trip, median", "—", "load",
-                 "round_trip_median_ms", "{:.3f} ms", None)
-    side_by_side("Network: the same, round trip, 99th percentile", "≤ 10 ms", "load",
-                 "round_trip_p99_ms", "{:.3f} ms", within(10.0))
-    lost("load", "Network: the same, keys lost after a 10 s drain")
-    side_by_side("Network: the same, the server's CPU, all its threads", "≤ ws", "load",
-                 "server_cpu_percent", "{:.0f} %",
-                 lambda value, ws: ws is not None and value <= ws)
-    threads = len(load.get("server_threads", [])) or 1
-    side_by_side(f"Network: the same, the server's busiest thread (of {threads} busy)", "—",
-                 "load", "server_busiest_thread_percent", "{:.0f} %", None)
-    side_by_side("Network: the same, the server's peak memory", "≤ 100 MB", "load",
-                 "server_peak_mb", "{:.1f} MB", within(100.0))
+    for mode, rooms in (("load", 1000), ("load-2000", 2000)):
+        load = read(f"{mode}-room") or {}
+        side_by_side(f"Network: {load.get('rooms', rooms)} rooms of 2 clients typing 10 keys/s for "
+                     f"{load.get('seconds', 30):.0f} s, round trip, median", "—", mode,
+                     "round_trip_median_ms", "{:.3f} ms", None)
+        side_by_side("Network: the same, round trip, 99th percentile", "≤ 10 ms", mode,
+                     "round_trip_p99_ms", "{:.3f} ms", within(10.0))
+        lost(mode, "Network: the same, keys lost after a 10 s drain")
+        side_by_side("Network: the same, the server's CPU, all its threads", "≤ ws", mode,
+                     "server_cpu_percent", "{:.0f} %",
+                     lambda value, ws: ws is not None and value <= ws)
+        threads = len(load.get("server_threads", [])) or 1
+        side_by_side(f"Network: the same, the server's busiest thread (of {threads} busy)", "—",
+                     mode, "server_busiest_thread_percent", "{:.0f} %", None)
+        side_by_side("Network: the same, the server's peak memory", "≤ 100 MB", mode,
+                     "server_peak_mb", "{:.1f} MB", within(100.0))
 
 
 def desktop_rows(table, figures, reason):

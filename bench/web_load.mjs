@@ -1,25 +1,33 @@
-// The page's load on a throttled phone, as tools/serve-web.sh serves it:
-// Chromium's CPU slowdown 4x, 400 kbit/s down and up, 400 ms latency. Measures
-// the first visit (no cache, no service worker) to the title screen, then the
-// same phone offline from its service worker's cache, and the page's size.
-// The baseline is the first visit served plainly, uncompressed, as before.
-// Prints the rows of the README's performance table.
-// Usage: node bench/web_load.mjs DIST [RUNS]
+// The page's load on a slow phone link, as tools/serve-web.sh serves it,
+// through a shaped link on 127.0.0.1 (bench/shaped_link.mjs: 400 kbit/s each
+// way, 400 ms round trip, a round trip more for each new connection), not the
+// browser's own throttling, which leaves sockets and the service worker's
+// requests alone. Chromium as a phone, its CPU 4x slower: the first visit to
+// the title screen (no cache, no service worker), the same served plainly
+// (uncompressed), and the start from the offline copy while the host takes
+// connections and never answers. Then the bytes of a first visit (the page and
+// its offline copy) in Chromium, Firefox ESR and WebKitGTK, and Lighthouse's
+// mobile audit (its own simulated phone, served directly). Prints the rows of
+// the README's performance table.
+// Usage: node bench/web_load.mjs DIST [RUNS]   (WebKit needs a display)
 import { spawn, execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { shapedLink } from './shaped_link.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const require = createRequire(join(root, 'tests', 'web', 'package.json'));
 const { chromium } = require('playwright-core');
+const { ENGINES } = await import(join(root, 'tests', 'web', 'engines.mjs'));
 
 const dist = resolve(process.argv[2] ?? join(root, 'build', 'web-dist'));
 const runs = Math.max(1, Math.min(20, Number(process.argv[3] ?? 5)));
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const THROTTLED = { offline: false, latency: 400, downloadThroughput: 400000 / 8, uploadThroughput: 400000 / 8 };
 const TIMEOUT_MS = 60000;
+// A first visit is over when the offline copy is complete and nothing more has come for this long.
+const QUIET_MS = 2000;
 
 // A server on a free port of 127.0.0.1, once it says where it listens.
 function startServer(serverArgs, errors = 'inherit') {
@@ -30,7 +38,7 @@ function startServer(serverArgs, errors = 'inherit') {
       const found = /127\.0\.0\.1[: ](?:port )?(\d+)/.exec(chunk.toString());
       if (found) {
         clearTimeout(timer);
-        done({ url: `http://127.0.0.1:${found[1]}/`, stop: () => server.kill() });
+        done({ port: Number(found[1]), stop: () => server.kill() });
       }
     });
   });
@@ -52,28 +60,54 @@ async function titleTime(page) {
   });
 }
 
-async function visit(browser, url, withOffline = true) {
+async function visit(browser, link, withOffline = true) {
   const context = await browser.newContext(PHONE);
   const page = await context.newPage();
   const session = await context.newCDPSession(page);
-  await session.send('Network.enable');
-  await session.send('Network.emulateNetworkConditions', THROTTLED);
   await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  let transferred = 0;
-  session.on('Network.loadingFinished', (event) => (transferred += event.encodedDataLength));
-  await page.goto(url);
+  link.silent = false;
+  await page.goto(link.url);
   const first = await titleTime(page);
-  const firstBytes = transferred;
   if (!withOffline) {
     await context.close();
-    return { first, firstBytes };
+    return { first };
   }
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT_MS });
-  await session.send('Network.emulateNetworkConditions', { ...THROTTLED, offline: true });
+  link.silent = true;
   await page.reload();
   const offline = await titleTime(page);
   await context.close();
-  return { first, offline, firstBytes };
+  link.silent = false;
+  return { first, offline };
+}
+
+// The bytes the host sent for one first visit in an engine, until the offline
+// copy is complete and the link has been quiet a while.
+async function firstVisitBytes(engine, link) {
+  const before = link.bytesDown;
+  const page = await engine.open(link.url, { width: 390, height: 844 });
+  const until = Date.now() + TIMEOUT_MS;
+  await page.waitForFunction(() => navigator.serviceWorker?.controller != null, undefined, { timeout: TIMEOUT_MS });
+  let seen = -1;
+  while (seen !== link.bytesDown && Date.now() < until) {
+    seen = link.bytesDown;
+    await new Promise((done) => setTimeout(done, QUIET_MS));
+  }
+  await page.close();
+  return link.bytesDown - before;
+}
+
+// Lighthouse's scores (0 to 100) and layout shift for the page served at `url`.
+function lighthouse(url, chromiumPath) {
+  const program = join(root, 'bench', 'lighthouse', 'node_modules', '.bin', 'lighthouse');
+  const report = execFileSync(program, [url, '--quiet', '--output=json', '--output-path=stdout',
+    '--only-categories=performance,accessibility,best-practices',
+    `--chrome-flags=--headless=new --disable-gpu${process.getuid?.() === 0 ? ' --no-sandbox' : ''}`],
+  { env: { ...process.env, CHROME_PATH: chromiumPath }, maxBuffer: 64 * 1024 * 1024, timeout: 120000 });
+  const { categories, audits } = JSON.parse(report);
+  const score = (name) => Math.round(categories[name].score * 100);
+  return { performance: score('performance'), accessibility: score('accessibility'),
+    bestPractices: score('best-practices'), layoutShift: audits['cumulative-layout-shift'].numericValue };
 }
 
 function median(values) {
@@ -83,6 +117,8 @@ function median(values) {
 
 const server = await startServer([join(root, 'tools', 'web-server.py'), dist, '0']);
 const plainServer = await startServer(['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dist, '0'], 'ignore');
+const link = await shapedLink(server.port);
+const plainLink = await shapedLink(plainServer.port);
 const executablePath = execFileSync('which', ['chromium']).toString().trim();
 const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-quic'];
 if (process.getuid && process.getuid() === 0) {
@@ -92,27 +128,55 @@ const browser = await chromium.launch({ executablePath, headless: true, args });
 try {
   const results = [];
   for (let run = 0; run < runs; run++) {
-    results.push(await visit(browser, server.url));
+    results.push(await visit(browser, link));
     process.stderr.write(`run ${run + 1}: ${JSON.stringify(results[run])}\n`);
   }
-  const plain = await visit(browser, plainServer.url, false);
+  const plain = await visit(browser, plainLink, false);
   process.stderr.write(`served plainly: ${JSON.stringify(plain)}\n`);
+
+  const bytes = {};
+  const chromiumPage = { open: async (url, { width, height }) => {
+    const context = await browser.newContext({ viewport: { width, height } });
+    const page = await context.newPage();
+    await page.goto(url);
+    return { waitForFunction: (fn, arg, options) => page.waitForFunction(fn, arg, options), close: () => context.close() };
+  } };
+  bytes.Chromium = await firstVisitBytes(chromiumPage, link);
+  for (const Engine of ENGINES) {
+    const engine = await Engine.launch();
+    try {
+      bytes[engine.name] = await firstVisitBytes(engine, link);
+    } finally {
+      await engine.close();
+    }
+  }
+  process.stderr.write(`first visit's bytes: ${JSON.stringify(bytes)}\n`);
+  const audit = lighthouse(`http://127.0.0.1:${server.port}/`, executablePath);
+  process.stderr.write(`Lighthouse: ${JSON.stringify(audit)}\n`);
+
   const first = median(results.map((r) => r.first));
   const offline = median(results.map((r) => r.offline));
-  const bytes = median(results.map((r) => r.firstBytes));
   const size = pageSize();
   const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
   const ms = (n) => `${Math.round(n)} ms`;
-  const yes = (met) => (met ? 'yes' : 'no');
+  const yes = (met) => (met ? 'yes' : '**no**');
+  const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
   console.log('| Figure | Target | Measured | Baseline | Ratio | Met |');
   console.log('|---|---|---|---|---|---|');
   console.log(`| Web: the page's files, uncompressed | < 250 KB | ${kb(size)} |  |  | ${yes(size < 250 * 1024)} |`);
-  const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
-  console.log(`| Web: first visit's transfer, compressed | — | ${kb(bytes)} | plain ${kb(plain.firstBytes)} | ${ratio(bytes, plain.firstBytes)} | — |`);
-  console.log(`| Web: first visit to the title, throttled phone, median of ${runs} | ≤ 2.5 s | ${ms(first)} | plain ${ms(plain.first)} | ${ratio(first, plain.first)} | ${yes(first <= 2500)} |`);
-  console.log(`| Web: offline from the cache to the title, same phone | ≤ 500 ms | ${ms(offline)} |  |  | ${yes(offline <= 500)} |`);
+  console.log(`| Web: first visit to the title, shaped phone link, median of ${runs} | ≤ 2.5 s | ${ms(first)} | plain ${ms(plain.first)} | ${ratio(first, plain.first)} | ${yes(first <= 2500)} |`);
+  console.log(`| Web: start from the offline copy, host never answers, median of ${runs} | ≤ 500 ms | ${ms(offline)} |  |  | ${yes(offline <= 500)} |`);
+  for (const [name, count] of Object.entries(bytes)) {
+    console.log(`| Web: first visit's bytes with its offline copy, ${name} | — | ${kb(count)} | Chromium ${kb(bytes.Chromium)} | ${ratio(count, bytes.Chromium)} | — |`);
+  }
+  console.log(`| Web: Lighthouse mobile, performance | ≥ 95 | ${audit.performance} |  |  | ${yes(audit.performance >= 95)} |`);
+  console.log(`| Web: Lighthouse mobile, accessibility | 100 | ${audit.accessibility} |  |  | ${yes(audit.accessibility === 100)} |`);
+  console.log(`| Web: Lighthouse mobile, best practices | 100 | ${audit.bestPractices} |  |  | ${yes(audit.bestPractices === 100)} |`);
+  console.log(`| Web: Lighthouse mobile, layout shift (CLS) | ≤ 0.05 | ${audit.layoutShift.toFixed(3)} |  |  | ${yes(audit.layoutShift <= 0.05)} |`);
 } finally {
   await browser.close();
+  await link.close();
+  await plainLink.close();
   server.stop();
   plainServer.stop();
 }

@@ -3,8 +3,9 @@
 // angle is flown at speeds a step apart and every pair of neighbours whose
 // ends lie on either side of the target is bisected. First every fifth angle
 // all round (forward, backward, flat and downward alike) in steps of 32
-// speeds, then every angle in steps of 16; flights longer than a quarter of a
-// minute wait for the last two rounds, which fly them to the game's cap.
+// speeds, then every fast speed near the horizontal, then every angle in
+// steps of 16; flights longer than a quarter of a minute wait for the last two
+// rounds, which fly them to the game's cap.
 #include "computer/aim.h"
 
 #include <algorithm>
@@ -23,14 +24,16 @@ struct round_of_search {
     int angle_step;
     int speed_step;
     int frame_limit;
+    bool fast_and_flat = false; // every fast speed near the horizontal instead
 };
 
 constexpr round_of_search ROUNDS[] = {
-    {5, 32, LONG_FLIGHT},
-    {1, 16, LONG_FLIGHT},
-    {5, 32, FLIGHT_FRAME_LIMIT},
-    {1, 16, FLIGHT_FRAME_LIMIT},
+    {5, 32, LONG_FLIGHT},        {0, 1, LONG_FLIGHT, true},   {1, 16, LONG_FLIGHT},
+    {5, 32, FLIGHT_FRAME_LIMIT}, {1, 16, FLIGHT_FRAME_LIMIT},
 };
+
+// Flat and downward forward angles, the flattest first.
+constexpr int LOWEST_FAST_ANGLE = 340;
 
 // Worse misses rank higher: one on the shooter's own launcher, then one off
 // the field, then by the distance to the hit box.
@@ -74,13 +77,22 @@ class searcher {
         return found_;
     }
 
+    // Every speed from the fastest down to half of it: a fast ball near the
+    // horizontal travels so far in one frame that where it lands jumps with
+    // each speed, and no pair of speeds a step apart can be bisected.
+    void every_fast_speed(int angle) {
+        for (int speed = HIGHEST_SPEED; speed >= HIGHEST_SPEED / 2 && !spent(); --speed) {
+            shoot(speed, angle, LONG_FLIGHT);
+        }
+    }
+
   private:
     shot shoot(int speed, int angle, int frame_limit) {
         shot tried;
         tried.speed = speed;
         tried.angle = angle;
         tried.end = fly(field_, speed, angle, frame_limit, flight_kind::search);
-        left_ -= tried.end.frames;
+        left_ -= tried.end.simulated;
         note(tried);
         return tried;
     }
@@ -159,6 +171,12 @@ search_result search_shots(const turn_field &field, long frame_budget) {
         }
         if (long_round && !search.any_unfinished()) {
             break;
+        }
+        if (round.fast_and_flat) {
+            for (int angle = 360; angle >= LOWEST_FAST_ANGLE && !search.spent(); --angle) {
+                search.every_fast_speed(angle % 360);
+            }
+            continue;
         }
         for (int index = 0; index < 360 && !search.spent(); index += round.angle_step) {
             search.sweep(angles_in_order()[static_cast<std::size_t>(index)], round.speed_step,

@@ -78,6 +78,7 @@ flight_end fly(const turn_field &field, int speed, int angle, int frame_limit, f
     int frames = 0;
     bool landed = false;
     bool settled = false;
+    int at_rest_after = 0;
     while (shot.dead == 0 && frames < last_frame) {
         ++frames;
         shot.calculate(field.gravity, field.drag, field.wind);
@@ -86,6 +87,7 @@ flight_end fly(const turn_field &field, int speed, int angle, int frame_limit, f
             shot.dead = 1;
         } else if (shortcuts && frames % SETTLE_LOOK == 0) {
             if (at_rest(shot, field)) {
+                at_rest_after = frames;
                 frames = FLIGHT_FRAME_LIMIT;
                 break;
             }
@@ -100,6 +102,7 @@ flight_end fly(const turn_field &field, int speed, int angle, int frame_limit, f
     end.x = shot.xCo;
     end.y = shot.yCo;
     end.frames = frames;
+    end.simulated = at_rest_after > 0 ? at_rest_after : frames;
     end.landed = landed;
     end.off_field = shot.xCo <= LEFT || shot.xCo >= RIGHT;
     end.miss = (shot.xCo - field.target.XCo) * from.hand;

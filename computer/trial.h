@@ -29,7 +29,8 @@ enum class outcome {
 struct flight_end {
     int16 x = 0; // where the flight ended
     int16 y = 0;
-    int frames = 0;
+    int frames = 0;         // the flight's, as the game flies it
+    int simulated = 0;      // frames this trial worked out: fewer where it stopped early
     bool landed = false;    // on the ground, where the game digs a crater
     bool off_field = false; // gone past a side of the field
     outcome result = outcome::miss;

@@ -13,10 +13,21 @@ function hex(buffer) {
   }).join('');
 }
 
-// Fetches a file (the HTTP cache only after the server confirmed it) and
-// keeps it only if it is this build's.
+// Fetches a file and keeps it only if it is this build's. A file whose
+// address holds its hash may come from the HTTP cache as it is (the page has
+// just loaded it, and its hash is checked); any other is confirmed by the
+// server first. Each waits at most FETCH_MS, so a silent host fails the
+// install instead of holding it.
+var FETCH_MS = 30000;
+
 function keep(cache, file) {
-  return fetch(file.url, { cache: 'no-cache' }).then(function (response) {
+  var controller = new AbortController();
+  var timer = setTimeout(function () {
+    controller.abort();
+  }, FETCH_MS);
+  var versioned = file.url.indexOf('?v=') >= 0;
+  return fetch(file.url, { cache: versioned ? 'default' : 'no-cache', signal: controller.signal }).then(function (response) {
+    clearTimeout(timer);
     if (!response.ok) {
       throw new Error(file.url + ': ' + response.status);
     }

@@ -67,7 +67,8 @@ void expect_recorded_traces(const std::vector<std::string> &program) {
         std::vector<std::string> command(program);
         command.insert(command.end(), {"--time", run.clock, "--keys", run.keys, "--trace", "-"});
         const test_support::child_result result = test_support::run_program(command, place.path());
-        EXPECT_EQ(result.status, 0) << run.name << ": " << result.err;
+        // The start of the complaint is enough (node's shows the whole script).
+        EXPECT_EQ(result.status, 0) << run.name << ": " << result.err.substr(0, 400);
         EXPECT_EQ(test_support::trace_hash(result.out), run.hash) << run.name;
     }
 }
