@@ -4,10 +4,9 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,11 +16,21 @@
 namespace {
 
 const char *const USAGE =
-    "usage: skyhurlers-server [--port P] [--bind ADDR] [--web DIR]\n"
-    "  --port P      the port for the page and the game's sockets (default 8080, 0 any free)\n"
-    "  --bind ADDR   listen on this address only (default: every interface)\n"
-    "  --web DIR     serve the browser build in DIR (tools/build-web.sh makes it)\n"
-    "  --help        this text\n";
+    "usage: skyhurlers-server [--port P] [--bind ADDR] [--web DIR] [--origin URL]...\n"
+    "                         [--trusted-proxy ADDR] [--metrics]\n"
+    "  --port P              the port for the page and the game's sockets (default 8080, 0 any "
+    "free)\n"
+    "  --bind ADDR           listen on this address only (default: every interface)\n"
+    "  --web DIR             serve the browser build in DIR (tools/build-web.sh makes it)\n"
+    "  --origin URL          a page at URL (https://example.org) may open the game's socket;\n"
+    "                        again for more (default: the bound address, and the Host\n"
+    "                        the page was loaded from when that is an IP address or localhost)\n"
+    "  --trusted-proxy ADDR  a reverse proxy at ADDR: its X-Forwarded-For names the client\n"
+    "                        the per-address caps count (from no one else)\n"
+    "  --metrics             the server's counters as text at /metrics\n"
+    "  --help                this text\n"
+    "/health answers \"ok\". SIGTERM or SIGINT tells every room the server is restarting,\n"
+    "closes them and ends; a second one ends at once.\n";
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "skyhurlers-server: %s\n", message.c_str());
@@ -58,7 +67,12 @@ int main(int argc, char **argv) {
             std::fputs(USAGE, stdout);
             return 0;
         }
-        if (name != "--port" && name != "--bind" && name != "--web") {
+        if (name == "--metrics") {
+            settings.metrics = true;
+            continue;
+        }
+        if (name != "--port" && name != "--bind" && name != "--web" && name != "--origin" &&
+            name != "--trusted-proxy") {
             return fail("unknown option '" + name + "' (see --help)");
         }
         if (i + 1 == arguments.size()) {
@@ -71,6 +85,12 @@ int main(int argc, char **argv) {
         if (name == "--bind") {
             settings.bind = value;
         }
+        if (name == "--origin") {
+            settings.origins.push_back(value);
+        }
+        if (name == "--trusted-proxy") {
+            settings.trusted_proxy = value;
+        }
         if (name == "--web") {
             if (!has_page(value)) {
                 return fail("--web " + value + ": no index.html there (tools/build-web.sh DIR)");
@@ -79,14 +99,8 @@ int main(int argc, char **argv) {
         }
     }
 
-    // Room for the connection cap's sockets, as far as the system lets.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, settings.connections + 64);
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
-
-    // SIGINT and SIGTERM are taken by a thread of their own, which stops the server.
+    // SIGINT and SIGTERM are taken by a thread of their own: the first drains
+    // the server, a second stops it.
     sigset_t stopping;
     sigemptyset(&stopping);
     sigaddset(&stopping, SIGINT);
@@ -110,12 +124,21 @@ int main(int argc, char **argv) {
                                                      .c_str()
                                                : "no page served (--web DIR serves one)");
         std::fflush(stdout);
-        std::thread watcher([&server, &stopping] {
+        std::atomic<bool> running{true};
+        std::thread watcher([&server, &stopping, &running] {
             int signal_number = 0;
+            sigwait(&stopping, &signal_number);
+            if (!running) {
+                return;
+            }
+            std::fprintf(stderr, "skyhurlers-server: draining: every room is told the server "
+                                 "is restarting\n");
+            server.drain();
             sigwait(&stopping, &signal_number);
             server.stop();
         });
         server.run();
+        running = false;
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     } catch (const std::exception &failure) {

@@ -1,5 +1,6 @@
 // Hello, keys, digests and goodbyes, one message at a time; any fault of a
-// client closes that client alone, a desync ends its room for everyone.
+// client closes that client alone; players whose games differ, or a full
+// log, end the room for everyone. Nothing a watcher sends changes a room.
 #include "sequencer.h"
 
 #include "codes.h"
@@ -26,22 +27,44 @@ void remove_from(std::vector<std::uint64_t> &list, std::uint64_t client) {
     list.erase(std::remove(list.begin(), list.end(), client), list.end());
 }
 
+std::string hex(std::uint64_t value) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        text.push_back(digits[(value >> shift) & 0xF]);
+    }
+    return text;
+}
+
 } // namespace
 
 sequencer::sequencer(outbox &out, sequencer_limits limits,
                      std::function<std::uint32_t()> clock_value)
     : out_(out), limits_(limits), clock_value_(std::move(clock_value)) {}
 
-void sequencer::connected(client_id client, long now_ms) {
+void sequencer::connected(client_id client, long now_ms, const std::string &address) {
+    latest_ms_ = std::max(latest_ms_, now_ms);
+    address_use &use = addresses_[address];
+    if (use.waiting >= limits_.hellos_per_address) {
+        ++counters_.refused[static_cast<std::size_t>(fault::server_full)];
+        out_.send(client,
+                  encode(server_message(error{
+                      fault::server_full,
+                      "this address has as many connections waiting for a hello as it may"})));
+        out_.close(client);
+        forget_if_idle(address);
+        return;
+    }
+    ++use.waiting;
     client_state state;
     state.connected_ms = now_ms;
-    state.refilled_ms = now_ms;
-    state.allowance = limits_.key_burst;
+    state.address = address;
     clients_[client] = std::move(state);
 }
 
 void sequencer::received(client_id client, const std::uint8_t *data, std::size_t size,
                          long now_ms) {
+    latest_ms_ = std::max(latest_ms_, now_ms);
     const auto found = clients_.find(client);
     if (found == clients_.end()) {
         return;
@@ -135,14 +158,14 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
             refuse(client, fault::server_full, "the server has as many rooms as it holds");
             return;
         }
-        joined = std::make_shared<room>();
-        joined->clock_value = clock_value_();
-        joined->join_code = new_code();
-        do {
-            joined->watch_code = new_code();
-        } while (same_code(joined->watch_code, joined->join_code));
+        if (addresses_[state.address].rooms >= limits_.rooms_per_address) {
+            refuse(client, fault::server_full,
+                   "this address has made as many rooms as it may; an empty one goes after " +
+                       std::to_string(limits_.empty_room_ms / 1000) + " s");
+            return;
+        }
+        joined = make_room(state.address);
         joined->maker = message.token;
-        rooms_.push_back(joined);
     } else {
         joined = find(message.wanted, message.code);
         if (joined == nullptr) {
@@ -154,8 +177,7 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
     std::uint8_t seats = 0;
     if (player) {
         seats = seat(*joined, message, now_ms);
-        const bool refused = seats == 0 && (message.seats != 0 || message.wanted == role::join);
-        if (refused) {
+        if (seats == 0 && (message.seats != 0 || message.wanted == role::join)) {
             refuse(client, fault::room_full,
                    "the room has both its players: ask for its watch code to watch");
             return;
@@ -170,11 +192,7 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
                       : "the room has all the watchers it holds");
         return;
     }
-    const bool new_token = joined->typed_by.count(message.token) == 0;
-    if (player && new_token && joined->typed_by.size() >= TOKENS_PER_ROOM) {
-        refuse(client, fault::room_full, "the room has had all the players it can remember");
-        return;
-    }
+    greeted_or_gone(state);
     list.push_back(client);
     joined->empty_since_ms = -1;
     state.in = joined;
@@ -195,13 +213,31 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
     reply.clock_value = joined->clock_value;
     reply.join_code = player ? joined->join_code : std::string();
     reply.watch_code = joined->watch_code;
-    reply.your_keys = player ? joined->typed_by[message.token] : 0;
+    const auto typed = joined->typed_by.find(message.token);
+    reply.your_keys = player && typed != joined->typed_by.end() ? typed->second.keys : 0;
     reply.log = joined->log;
     reply.log_seats = joined->log_seats;
     out_.send(client, encode(server_message(std::move(reply))));
     announce(*joined);
 }
 
+std::shared_ptr<room> sequencer::make_room(const std::string &address) {
+    auto made = std::make_shared<room>();
+    made->serial = next_serial_++;
+    made->made_by = address;
+    made->clock_value = clock_value_();
+    made->join_code = new_code();
+    do {
+        made->watch_code = new_code();
+    } while (same_code(made->watch_code, made->join_code));
+    ++addresses_[address].rooms;
+    ++counters_.rooms_made;
+    rooms_.push_back(made);
+    return made;
+}
+
+// The allowance belongs to the token, so a client that reconnects gets no
+// fresh burst; a token counts against the room's memory once it types.
 void sequencer::type(client_id client, client_state &state, std::uint8_t code, long now_ms) {
     if (state.as != role::join || state.seats == 0) {
         refuse(client, fault::not_a_player,
@@ -209,16 +245,25 @@ void sequencer::type(client_id client, client_state &state, std::uint8_t code, l
                                       : "a watcher cannot type");
         return;
     }
-    const double elapsed_s = static_cast<double>(std::max(0L, now_ms - state.refilled_ms)) / 1000;
-    state.allowance =
-        std::min(limits_.key_burst, state.allowance + elapsed_s * limits_.keys_per_second);
-    state.refilled_ms = now_ms;
-    if (state.allowance < 1) {
+    room &to = *state.in;
+    auto found = to.typed_by.find(state.token);
+    if (found == to.typed_by.end()) {
+        if (to.typed_by.size() >= TOKENS_PER_ROOM) {
+            refuse(client, fault::room_full, "the room has had all the players it can remember");
+            return;
+        }
+        found = to.typed_by.emplace(state.token, typist{0, limits_.key_burst, now_ms}).first;
+    }
+    typist &typing = found->second;
+    const double elapsed_s = static_cast<double>(std::max(0L, now_ms - typing.refilled_ms)) / 1000;
+    typing.allowance =
+        std::min(limits_.key_burst, typing.allowance + elapsed_s * limits_.keys_per_second);
+    typing.refilled_ms = now_ms;
+    if (typing.allowance < 1) {
         refuse(client, fault::flood, "the server received keys faster than anyone types");
         return;
     }
-    state.allowance -= 1;
-    room &to = *state.in;
+    typing.allowance -= 1;
     if (to.log.size() >= LOG_CAP) {
         end_room(state.in, fault::log_full, "the room's key log is full: this network game ends");
         return;
@@ -226,10 +271,13 @@ void sequencer::type(client_id client, client_state &state, std::uint8_t code, l
     const sequenced_key key{static_cast<std::uint32_t>(to.log.size()), code, state.seats};
     to.log.push_back(code);
     to.log_seats.push_back(state.seats);
-    ++to.typed_by[state.token];
+    ++typing.keys;
+    ++counters_.keys;
     broadcast(to, encode(server_message(key)));
 }
 
+// Only the players' digests are kept: a watcher whose game differs from
+// theirs is told so and closed, and changes nothing for anyone else.
 void sequencer::compare(client_id client, client_state &state, const digest &message) {
     room &in = *state.in;
     if (message.position > in.log.size() ||
@@ -238,20 +286,31 @@ void sequencer::compare(client_id client, client_state &state, const digest &mes
         return;
     }
     state.last_digest = message.position;
-    if (in.digests.size() <= message.position) {
-        in.digests.resize(message.position + 1);
+    const std::uint64_t *known = in.digests.find(message.position);
+    const std::string at = "at key " + std::to_string(message.position);
+    if (state.as == role::watch) {
+        ++counters_.watcher_digests;
+        if (known != nullptr && *known != message.hash) {
+            refuse(client, fault::desync,
+                   "this watcher's game went out of step with the players' " + at);
+        }
+        return;
     }
-    std::optional<std::uint64_t> &known = in.digests[message.position];
-    if (!known) {
-        known = message.hash;
+    if (known == nullptr) {
+        in.digests.keep(message.position, message.hash);
     } else if (*known != message.hash) {
+        out_.note("room " + std::to_string(in.serial) + ": the players' games went out of step " +
+                  at + ": " + hex(*known) + " first, then " + hex(message.hash));
         end_room(state.in, fault::desync,
-                 "the games went out of step at key " + std::to_string(message.position) +
-                     ": this network game ends");
+                 "the games went out of step " + at + ": this network game ends");
     }
 }
 
 void sequencer::refuse(client_id client, fault reason, const std::string &text) {
+    if (clients_.count(client) == 0) {
+        return;
+    }
+    ++counters_.refused[static_cast<std::size_t>(reason)];
     out_.send(client, encode(server_message(error{reason, text})));
     out_.close(client);
     leave(client);
@@ -263,11 +322,54 @@ void sequencer::end_room(std::shared_ptr<room> ending, fault reason, const std::
     std::vector<std::uint64_t> everyone = ending->players;
     everyone.insert(everyone.end(), ending->watchers.begin(), ending->watchers.end());
     for (const std::uint64_t client : everyone) {
+        ++counters_.refused[static_cast<std::size_t>(reason)];
         out_.send(client, message);
         out_.close(client);
         clients_.erase(client);
     }
-    rooms_.erase(std::remove(rooms_.begin(), rooms_.end(), ending), rooms_.end());
+    ending->players.clear();
+    ending->watchers.clear();
+    ++counters_.rooms_ended;
+    remove_room(ending);
+}
+
+void sequencer::remove_room(const std::shared_ptr<room> &gone) {
+    const auto at = std::find(rooms_.begin(), rooms_.end(), gone);
+    if (at == rooms_.end()) {
+        return;
+    }
+    const std::string maker = gone->made_by;
+    --addresses_[maker].rooms;
+    rooms_.erase(at);
+    forget_if_idle(maker);
+}
+
+void sequencer::close_all(const std::string &text) {
+    const std::vector<std::shared_ptr<room>> every_room = rooms_;
+    for (const std::shared_ptr<room> &each : every_room) {
+        end_room(each, fault::server_full, text);
+    }
+    std::vector<client_id> waiting;
+    for (const auto &each : clients_) {
+        waiting.push_back(each.first);
+    }
+    for (const client_id client : waiting) {
+        refuse(client, fault::server_full, text);
+    }
+}
+
+void sequencer::greeted_or_gone(const client_state &state) {
+    if (state.in == nullptr) {
+        --addresses_[state.address].waiting;
+        forget_if_idle(state.address);
+    }
+}
+
+void sequencer::forget_if_idle(const std::string &address) {
+    const auto found = addresses_.find(address);
+    if (found != addresses_.end() && found->second.rooms == 0 && found->second.waiting == 0) {
+        addresses_.erase(found);
+    }
 }
 
 void sequencer::disconnected(client_id client) { leave(client); }
@@ -279,6 +381,7 @@ void sequencer::leave(client_id client) {
     }
     const std::shared_ptr<room> in = found->second.in;
     const std::uint8_t seats = found->second.seats;
+    greeted_or_gone(found->second);
     clients_.erase(found);
     if (in == nullptr) {
         return;
@@ -286,6 +389,7 @@ void sequencer::leave(client_id client) {
     for (int at = 0; at < 2; ++at) {
         if ((seats >> at & 1) != 0) {
             in->seat_held[at] = false;
+            in->seat_away_since_ms[at] = latest_ms_;
         }
     }
     remove_from(in->players, client);
@@ -294,6 +398,7 @@ void sequencer::leave(client_id client) {
 }
 
 void sequencer::expire(long now_ms) {
+    latest_ms_ = std::max(latest_ms_, now_ms);
     std::vector<client_id> late;
     for (const auto &[client, state] : clients_) {
         if (state.in == nullptr && now_ms - state.connected_ms >= limits_.handshake_ms) {
@@ -307,18 +412,16 @@ void sequencer::expire(long now_ms) {
         if (each->empty() && each->empty_since_ms < 0) {
             each->empty_since_ms = now_ms;
         }
-        for (int at = 0; at < 2; ++at) {
-            if (!each->seat_held[at] && each->seat_away_since_ms[at] < 0) {
-                each->seat_away_since_ms[at] = now_ms;
-            }
+    }
+    std::vector<std::shared_ptr<room>> abandoned;
+    for (const std::shared_ptr<room> &each : rooms_) {
+        if (each->empty() && now_ms - each->empty_since_ms >= limits_.empty_room_ms) {
+            abandoned.push_back(each);
         }
     }
-    rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
-                                [&](const std::shared_ptr<room> &each) {
-                                    return each->empty() &&
-                                           now_ms - each->empty_since_ms >= limits_.empty_room_ms;
-                                }),
-                 rooms_.end());
+    for (const std::shared_ptr<room> &each : abandoned) {
+        remove_room(each);
+    }
 }
 
 const room *sequencer::room_of(client_id client) const {
@@ -326,11 +429,11 @@ const room *sequencer::room_of(client_id client) const {
     return found == clients_.end() ? nullptr : found->second.in.get();
 }
 
+// To a copy of the room's list: whoever leaves while it goes on takes no one's place.
 void sequencer::broadcast(const room &to, const bytes &message) {
-    for (const std::uint64_t client : to.players) {
-        out_.send(client, message);
-    }
-    for (const std::uint64_t client : to.watchers) {
+    std::vector<std::uint64_t> everyone = to.players;
+    everyone.insert(everyone.end(), to.watchers.begin(), to.watchers.end());
+    for (const std::uint64_t client : everyone) {
         out_.send(client, message);
     }
 }

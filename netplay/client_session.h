@@ -66,6 +66,8 @@ class client_session {
     // Why the session ended, one line; empty while it goes on or if it ended cleanly.
     const std::string &fault() const { return fault_; }
     std::size_t taken() const { return taken_; }
+    // How many keys of the room's log have come, taken or not.
+    std::size_t logged() const { return log_.size(); }
     // Until the game has taken this many keys it is catching up and shows nothing.
     std::size_t catch_up_length() const { return first_welcome_ ? first_welcome_->log.size() : 0; }
     const room_status &status() const { return status_; }

@@ -10,11 +10,11 @@ network_source::network_source(room_client &room, pc::key_source &local, source_
     : room_(room), local_(local), limits_(limits) {}
 
 std::optional<int> network_source::poll(long now_ms) {
+    if (limits_.stop_after && room_.taken() >= *limits_.stop_after) {
+        return std::nullopt; // nothing typed at the key it stops at
+    }
     while (const std::optional<int> typed = local_.poll(now_ms)) {
         room_.type(*typed);
-    }
-    if (limits_.stop_after && room_.taken() >= *limits_.stop_after) {
-        return std::nullopt;
     }
     const std::optional<net::sequenced_key> key = room_.poll();
     const auto now = std::chrono::steady_clock::now();
@@ -54,10 +54,11 @@ std::string network_source::fault() const {
     return room_.fault();
 }
 
+// A key the room has logged already (a late joiner catching up) is never typed again.
 std::optional<int> shared_script_keys::poll(long) {
     const std::size_t position = room_.taken();
     const long at = static_cast<long>(position);
-    if (at <= typed_at_ || position >= script_.size() ||
+    if (at <= typed_at_ || position >= script_.size() || position < room_.logged() ||
         static_cast<int>(position % static_cast<std::size_t>(of_)) != turn_) {
         return std::nullopt;
     }

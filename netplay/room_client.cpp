@@ -170,6 +170,11 @@ std::size_t room_client::taken() const {
     return session_->taken();
 }
 
+std::size_t room_client::logged() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return session_->logged();
+}
+
 std::size_t room_client::catch_up_length() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return session_->catch_up_length();

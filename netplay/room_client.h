@@ -46,6 +46,7 @@ class room_client final : private link_events {
     void type(int code);
     void key_wait(std::uint64_t digest);
     std::size_t taken() const;
+    std::size_t logged() const;
     std::size_t catch_up_length() const;
     room_status status() const;
     void set_waker(std::function<void()> wake);

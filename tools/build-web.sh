@@ -31,7 +31,7 @@ for size in 32 192 512; do
     cp "$native/icons/skyhurlers-$size.png" "$dist"/
 done
 python3 tools/maskable-icon.py "$native/icons/skyhurlers-256.png" 512 "$dist/skyhurlers-maskable-512.png"
-cp web/index.html web/style.css web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/playback.js web/rooms.js web/net.js \
+cp web/index.html web/style.css web/shrink.js web/page.js web/touch-keys.js web/offline.js web/computer.js web/match.js web/playback.js web/rooms.js web/net.js \
     web/sw.js web/manifest.webmanifest "$dist"/
 # The install prompt's pictures are the README's.
 cp docs/screens/title.png "$dist/screen-title.png"

@@ -11,18 +11,19 @@ import sys
 from pathlib import Path
 from urllib.parse import parse_qs, unquote, urlsplit
 
-TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".css": "text/css; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".data": "application/octet-stream",
-    ".webmanifest": "application/manifest+json",
-    ".png": "image/png",
-    ".ico": "image/x-icon",
-    ".md": "text/plain; charset=utf-8",
-    ".txt": "text/plain; charset=utf-8",
-}
+
+def content_types():
+    """File endings and their types, from the table the room server is built with."""
+    table = Path(__file__).resolve().parent.parent / "net" / "websocket" / "content_types.tsv"
+    types = {}
+    for line in table.read_text(encoding="utf-8").splitlines():
+        if line and not line.startswith("#"):
+            ending, kind = line.split("\t")
+            types[ending] = kind
+    return types
+
+
+TYPES = content_types()
 FOREVER = "public, max-age=31536000, immutable"
 REVALIDATE = "no-cache"
 # The encodings tried in order of preference, with their copies' suffixes.

@@ -241,8 +241,11 @@ var Module = (function () {
       });
     }
     var chosen = choose(arrangements);
-    // Below one device pixel a game pixel the picture is smoothed so no row or column drops out.
-    document.body.className = chosen.name + (chosen.picture.scale < 1 ? ' shrunk' : '');
+    // Below one device pixel a game pixel the picture is shown area-averaged (shrink.js).
+    var shrunk = chosen.picture.scale < 1;
+    document.body.className = chosen.name + (shrunk ? ' shrunk' : '');
+    window.skyhurlersShrink(shrunk ? Math.round(chosen.picture.width * ratio) : null,
+                            Math.round(chosen.picture.height * ratio));
     canvas.style.width = chosen.picture.width + 'px';
     canvas.style.height = chosen.picture.height + 'px';
     place(stage, chosen.stage, ratio);

@@ -79,8 +79,18 @@ struct sent_key {
     int arrivals = 0;
 };
 
-int connect_to(unsigned short port) {
+// From 127.1.X.Y, an address of each room's own: the server caps what one
+// address may hold, and a thousand rooms are a thousand people.
+int connect_to(unsigned short port, std::size_t room) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr =
+        htonl((127u << 24) | (1u << 16) | static_cast<std::uint32_t>(room + 1));
+    if (bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0) {
+        close(fd);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -197,8 +207,8 @@ bool greet(client &each, net::role wanted, const std::string &code, net::welcome
 
 // Both clients of a room connected and ready for keys.
 bool open_room(unsigned short port, wire kind, client &maker, client &joiner) {
-    maker.fd = connect_to(port);
-    joiner.fd = connect_to(port);
+    maker.fd = connect_to(port, maker.room);
+    joiner.fd = connect_to(port, joiner.room);
     if (maker.fd < 0 || joiner.fd < 0) {
         return false;
     }

@@ -1,20 +1,30 @@
 // The server's sockets with Boost.Beast: each connection starts as HTTP, is
-// either answered with a file of the page or upgraded to a WebSocket at /ws,
-// and then feeds the sequencer. One thread runs everything, so the sequencer
-// needs no lock.
+// either answered (a file of the page, the health or counters path, a
+// refusal with its status) or upgraded to a WebSocket at /ws, and then feeds
+// the sequencer. One thread runs everything, so the sequencer needs no lock.
 #include "server.h"
 
 #include "net/protocol.h"
+#include "net/websocket/http_request.h"
+#include "net/websocket/page_file.h"
+#include "net/websocket/peer_address.h"
+#include "net/websocket/server_counters.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -24,64 +34,68 @@ namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-constexpr std::size_t QUEUE_CAP = 4 * SERVER_MESSAGE_CAP; // what a slow reader may fall behind
-constexpr std::size_t HEADER_CAP = 8192;
+constexpr auto LINGER_TIME = std::chrono::seconds(2); // reading what follows a refusal
+constexpr std::size_t LINGER_CAP = 65536;
+constexpr auto FIRST_ACCEPT_PAUSE = std::chrono::milliseconds(50);
+constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
+constexpr auto DRAIN_TIME = std::chrono::seconds(3);
+// What the caps count the clients in this process (the host's) as.
+constexpr const char *LOCAL_ADDRESS = "this process";
 // On every file: tells the page, by a HEAD of its own address, that this host makes rooms.
 constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
 
-const char *content_type(const std::string &path) {
-    const struct {
-        const char *ending;
-        const char *type;
-    } types[] = {{".html", "text/html; charset=utf-8"},
-                 {".js", "text/javascript"},
-                 {".css", "text/css"},
-                 {".wasm", "application/wasm"},
-                 {".png", "image/png"},
-                 {".json", "application/json"},
-                 {".md", "text/plain; charset=utf-8"},
-                 {".txt", "text/plain; charset=utf-8"}};
-    for (const auto &each : types) {
-        const std::string ending = each.ending;
-        if (path.size() >= ending.size() &&
-            path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
-            return each.type;
-        }
+// Room for the connection cap's sockets, as far as the system lets.
+void raise_open_file_limit(std::size_t connections) {
+    rlimit files{};
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < wanted) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, wanted);
+        setrlimit(RLIMIT_NOFILE, &files);
     }
-    return "application/octet-stream";
 }
 
-// A file name of the page: letters, digits, '-', '_' and inner dots only, so
-// no request leaves the folder.
-bool plain_file_name(const std::string &name) {
-    if (name.empty() || name.front() == '.') {
-        return false;
-    }
-    for (const char letter : name) {
-        const bool allowed = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
-                             (letter >= '0' && letter <= '9') || letter == '-' || letter == '_' ||
-                             letter == '.';
-        if (!allowed) {
-            return false;
-        }
-    }
-    return name.find("..") == std::string::npos;
+// An answer for a connection the server will not take: one try to write
+// it without waiting, then the socket closes.
+void turn_away(tcp::socket &socket, const std::string &text) {
+    const std::string body = text + "\n";
+    const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; "
+                               "charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body;
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(answer), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
 }
 
-// A browser's page may open a socket only if it came from this server: its
-// Origin names the same host and port the request was sent to.
-bool own_origin(const http::request<http::empty_body> &request) {
-    const auto origin = request.find(http::field::origin);
-    if (origin == request.end()) {
-        return true; // not a browser: codes guard the rooms
+origin_rule origins_for(const server_settings &settings, unsigned short port) {
+    origin_rule rule;
+    if (!settings.origins.empty()) {
+        for (const std::string &each : settings.origins) {
+            std::string lowered = each;
+            std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            rule.allowed.push_back(lowered);
+        }
+        rule.host_literal = false;
+        return rule;
     }
-    const std::string host(request[http::field::host]);
-    const std::string given(origin->value());
-    return !host.empty() && (given == "http://" + host || given == "https://" + host);
+    const asio::ip::address bound = asio::ip::make_address(settings.bind);
+    if (!bound.is_unspecified()) {
+        const std::string host = bound.is_v6() ? "[" + bound.to_string() + "]" : bound.to_string();
+        const std::string with_port = host + ":" + std::to_string(port);
+        rule.allowed = {"http://" + with_port, "https://" + with_port};
+        if (port == 80) {
+            rule.allowed.push_back("http://" + host);
+        }
+        if (port == 443) {
+            rule.allowed.push_back("https://" + host);
+        }
+    }
+    return rule;
 }
 
 } // namespace
@@ -89,66 +103,84 @@ bool own_origin(const http::request<http::empty_body> &request) {
 struct server::impl final : outbox {
     class ws_session;
 
-    // One open connection of the connection cap, given back when it closes.
+    // One open connection of the caps, given back when it closes: the
+    // server's, and its address's once it is known.
     struct seat {
         explicit seat(impl &o) : owner(o) { ++owner.open; }
-        ~seat() { --owner.open; }
+        ~seat() {
+            --owner.open;
+            owner.give_back(owner.per_address, address);
+        }
         seat(const seat &) = delete;
         seat &operator=(const seat &) = delete;
         impl &owner;
+        std::string address; // empty until counted
+    };
+    // One HTTP request of an address not answered yet.
+    struct request_seat {
+        request_seat(impl &o, std::string key) : owner(o), address(std::move(key)) {
+            ++owner.requests[address];
+        }
+        ~request_seat() { owner.give_back(owner.requests, address); }
+        request_seat(const request_seat &) = delete;
+        request_seat &operator=(const request_seat &) = delete;
+        impl &owner;
+        std::string address;
     };
 
     class http_session : public std::enable_shared_from_this<http_session> {
       public:
-        http_session(impl &owner, tcp::socket socket)
-            : owner_(owner), seat_(std::make_unique<seat>(owner)), stream_(std::move(socket)) {}
+        http_session(impl &owner, tcp::socket socket, bool via_proxy)
+            : owner_(owner), seat_(std::make_unique<seat>(owner)), stream_(std::move(socket)),
+              via_proxy_(via_proxy) {}
+        // Counts against `address` now, when it is known before the request.
+        void count(const std::string &address) {
+            owner_.count_against(*seat_, address);
+            request_ = std::make_unique<request_seat>(owner_, address);
+        }
         void start() {
             parser_.emplace();
             parser_->header_limit(HEADER_CAP);
-            parser_->body_limit(0);
+            // A body is refused from its head and never read (no limit: this
+            // Beast takes none as a limit of nothing).
+            parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
             stream_.expires_after(std::chrono::milliseconds(owner_.settings.limits.handshake_ms));
-            http::async_read(stream_, buffer_, *parser_,
-                             [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                 if (!error) {
-                                     self->answer(self->parser_->release());
-                                 }
-                             });
+            http::async_read_header(
+                stream_, buffer_, *parser_,
+                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                    self->read(error);
+                });
         }
 
       private:
-        void answer(http::request<http::empty_body> request);
-        void reply(http::status code, const std::string &text, bool head) {
-            auto response = std::make_shared<http::response<http::string_body>>(code, 11);
-            response->set(http::field::content_type, "text/plain; charset=utf-8");
-            response->keep_alive(false);
-            if (!head) {
-                response->body() = text + "\n";
-            }
-            response->prepare_payload();
-            http::async_write(
-                stream_, *response,
-                [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                    beast::error_code ignored;
-                    self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                });
-        }
-        void serve_file(const std::string &target, bool head);
+        void read(beast::error_code error);
+        void answer(const route &way, request_head request);
+        void reply(http::status code, const std::string &text, bool head);
+        void serve_file(const std::string &name, bool head);
+        void linger();
         template <typename Response>
-        void send_response(const std::shared_ptr<Response> &response);
+        void send_response(const std::shared_ptr<Response> &response, bool then_linger);
 
         impl &owner_;
         std::unique_ptr<seat> seat_;
+        std::unique_ptr<request_seat> request_;
         beast::tcp_stream stream_;
+        bool via_proxy_;
         beast::flat_buffer buffer_;
         std::optional<http::request_parser<http::empty_body>> parser_;
+        std::array<char, 4096> discard_{};
+        std::size_t discarded_ = 0;
     };
 
     class ws_session : public std::enable_shared_from_this<ws_session> {
       public:
         ws_session(impl &owner, std::unique_ptr<seat> taken, beast::tcp_stream stream)
             : owner_(owner), seat_(std::move(taken)), ws_(std::move(stream)) {}
+        ~ws_session() { owner_.counters.sent(queued_); }
+        ws_session(const ws_session &) = delete;
+        ws_session &operator=(const ws_session &) = delete;
 
-        void start(const http::request<http::empty_body> &request) {
+        void start(const request_head &request) {
             beast::get_lowest_layer(ws_).expires_never();
             websocket::stream_base::timeout timeouts{};
             timeouts.handshake_timeout =
@@ -162,7 +194,8 @@ struct server::impl final : outbox {
                 if (!error) {
                     self->id_ = self->owner_.next_id++;
                     self->owner_.sockets[self->id_] = self->weak_from_this();
-                    self->owner_.key_sequencer.connected(self->id_, self->owner_.now_ms());
+                    self->owner_.key_sequencer.connected(self->id_, self->owner_.now_ms(),
+                                                         self->seat_->address);
                     self->read();
                 }
             });
@@ -172,11 +205,13 @@ struct server::impl final : outbox {
             if (closing_) {
                 return;
             }
-            queued_ += message.size();
-            if (queued_ > QUEUE_CAP) {
+            if (queued_ + message.size() > owner_.settings.queue_cap) {
+                ++owner_.counters.slow_readers_dropped;
                 drop();
                 return;
             }
+            owner_.counters.queued(message.size());
+            queued_ += message.size();
             queue_.push_back(std::move(message));
             if (!writing_) {
                 write_next();
@@ -192,26 +227,30 @@ struct server::impl final : outbox {
 
       private:
         void read() {
-            ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error,
-                                                                std::size_t) {
-                if (error) {
-                    self->finish();
-                    return;
-                }
-                const auto data = self->buffer_.cdata();
-                self->owner_.key_sequencer.received(self->id_,
-                                                    static_cast<const std::uint8_t *>(data.data()),
-                                                    data.size(), self->owner_.now_ms());
-                self->buffer_.consume(data.size());
-                self->read();
-            });
+            ws_.async_read(
+                buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+                    if (error) {
+                        self->finish();
+                        return;
+                    }
+                    const auto data = self->buffer_.cdata();
+                    if (!self->ws_.got_binary()) {
+                        self->owner_.key_sequencer.refuse(self->id_, fault::malformed,
+                                                          "the server takes binary frames only");
+                    } else {
+                        self->owner_.key_sequencer.received(
+                            self->id_, static_cast<const std::uint8_t *>(data.data()), data.size(),
+                            self->owner_.now_ms());
+                    }
+                    self->buffer_.consume(data.size());
+                    self->read();
+                });
         }
         void write_next() {
             writing_ = true;
             ws_.async_write(asio::buffer(queue_.front()),
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                self->queued_ -= self->queue_.front().size();
-                                self->queue_.pop_front();
+                                self->forget_front();
                                 if (error) {
                                     self->drop();
                                     return;
@@ -226,16 +265,26 @@ struct server::impl final : outbox {
                                 }
                             });
         }
+        void forget_front() {
+            queued_ -= queue_.front().size();
+            owner_.counters.sent(queue_.front().size());
+            queue_.pop_front();
+        }
         void close_now() {
             ws_.async_close(websocket::close_code::normal,
                             [self = shared_from_this()](beast::error_code) { self->finish(); });
         }
         // Ends the connection without ceremony: a reader too slow or gone.
+        // The sequencer hears of it after the send that found it, never inside.
         void drop() {
+            if (dropped_) {
+                return;
+            }
+            dropped_ = true;
             closing_ = true;
             beast::error_code ignored;
             beast::get_lowest_layer(ws_).socket().close(ignored);
-            finish();
+            asio::post(owner_.io, [self = shared_from_this()] { self->finish(); });
         }
         void finish() {
             if (finished_ || id_ == 0) {
@@ -255,17 +304,37 @@ struct server::impl final : outbox {
         std::size_t queued_ = 0;
         bool writing_ = false;
         bool closing_ = false;
+        bool dropped_ = false;
         bool finished_ = false;
     };
 
     explicit impl(const server_settings &given)
-        : settings(given), acceptor(io), ticker(io), key_sequencer(*this, given.limits, [] {
-              return static_cast<std::uint32_t>(std::time(nullptr));
-          }) {
+        : settings(given), acceptor(io), ticker(io), pause(io),
+          key_sequencer(*this, given.limits,
+                        [] { return static_cast<std::uint32_t>(std::time(nullptr)); }) {
+        raise_open_file_limit(settings.connections);
         beast::error_code error;
         const asio::ip::address address = asio::ip::make_address(settings.bind, error);
         if (error) {
             throw std::runtime_error("--bind needs an IP address, not '" + settings.bind + "'");
+        }
+        if (settings.trusted_proxy) {
+            proxy = asio::ip::make_address(*settings.trusted_proxy, error);
+            if (error) {
+                throw std::runtime_error("--trusted-proxy needs an IP address, not '" +
+                                         *settings.trusted_proxy + "'");
+            }
+        }
+        for (const std::string &each : settings.origins) {
+            const bool web = each.rfind("http://", 0) == 0 || each.rfind("https://", 0) == 0;
+            const std::size_t rest = each.find("//") + 2;
+            if (!web || each.size() == rest || each.find('/', rest) != std::string::npos) {
+                throw std::runtime_error(
+                    "--origin needs http://HOST[:PORT] or https://HOST[:PORT], not '" + each + "'");
+            }
+        }
+        if (settings.web_dir) {
+            page = page_folder(*settings.web_dir);
         }
         const tcp::endpoint where(address, settings.port);
         acceptor.open(where.protocol(), error);
@@ -282,6 +351,10 @@ struct server::impl final : outbox {
             throw std::runtime_error("cannot listen on " + settings.bind + " port " +
                                      std::to_string(settings.port) + ": " + error.message());
         }
+        port = acceptor.local_endpoint().port();
+        routes.origins = origins_for(settings, port);
+        routes.page = settings.web_dir.has_value();
+        routes.metrics = settings.metrics;
     }
 
     long now_ms() const {
@@ -312,44 +385,135 @@ struct server::impl final : outbox {
             locals.erase(local);
         }
     }
+    void note(const std::string &line) override {
+        std::fprintf(stderr, "room server: %s\n", line.c_str());
+    }
     std::shared_ptr<ws_session> find(client_id client) {
         const auto found = sockets.find(client);
         return found == sockets.end() ? nullptr : found->second.lock();
     }
 
+    // The refusal for one more connection of `address`, empty if it may come.
+    std::string over_cap(const std::string &address) const {
+        const auto connections = per_address.find(address);
+        if (connections != per_address.end() &&
+            connections->second >= settings.connections_per_address) {
+            return "this address has as many connections open as it may";
+        }
+        const auto waiting = requests.find(address);
+        if (waiting != requests.end() && waiting->second >= settings.requests_per_address) {
+            return "this address has as many requests in progress as it may";
+        }
+        return "";
+    }
+    void count_against(seat &held, const std::string &address) {
+        held.address = address;
+        ++per_address[address];
+    }
+    void give_back(std::map<std::string, std::size_t> &counts, const std::string &address) {
+        const auto found = counts.find(address);
+        if (found != counts.end() && --found->second == 0) {
+            counts.erase(found);
+        }
+    }
+
     void accept() {
         acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
-            if (error) {
-                if (acceptor.is_open()) {
-                    accept();
-                }
+            if (error == asio::error::operation_aborted || !acceptor.is_open()) {
                 return;
             }
-            if (open < settings.connections) {
-                // Each key is a frame of its own: send it now, not with the next.
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<http_session>(*this, std::move(socket))->start();
+            if (error) {
+                // Out of files or memory: wait for connections to close, never spin.
+                ++counters.accept_failures;
+                pause.expires_after(accept_pause);
+                accept_pause = std::min(accept_pause * 2, LONGEST_ACCEPT_PAUSE);
+                pause.async_wait([this](beast::error_code waited) {
+                    if (!waited) {
+                        accept();
+                    }
+                });
+                return;
             }
+            accept_pause = FIRST_ACCEPT_PAUSE;
+            take(std::move(socket));
             accept();
         });
+    }
+    void take(tcp::socket socket) {
+        beast::error_code error;
+        const tcp::endpoint peer = socket.remote_endpoint(error);
+        if (error) {
+            return;
+        }
+        const bool via_proxy = proxy && peer.address() == *proxy;
+        const std::string address = via_proxy ? "" : address_key(peer.address());
+        std::string refusal =
+            open >= settings.connections ? "the server has as many connections as it holds" : "";
+        if (refusal.empty() && !via_proxy) {
+            refusal = over_cap(address);
+        }
+        if (!refusal.empty()) {
+            ++counters.connections_turned_away;
+            turn_away(socket, refusal);
+            return;
+        }
+        // Each key is a frame of its own: send it now, not with the next.
+        socket.set_option(tcp::no_delay(true), error);
+        if (settings.send_buffer > 0) {
+            socket.set_option(asio::socket_base::send_buffer_size(settings.send_buffer), error);
+        }
+        auto session = std::make_shared<http_session>(*this, std::move(socket), via_proxy);
+        if (!via_proxy) {
+            session->count(address);
+        }
+        session->start();
     }
 
     void tick() {
         ticker.expires_after(std::chrono::milliseconds(250));
         ticker.async_wait([this](beast::error_code error) {
-            if (!error) {
-                key_sequencer.expire(now_ms());
-                tick();
+            if (error) {
+                return;
             }
+            key_sequencer.expire(now_ms());
+            if (draining && ((sockets.empty() && open == 0) ||
+                             std::chrono::steady_clock::now() >= drain_deadline)) {
+                io.stop();
+                return;
+            }
+            tick();
         });
     }
 
+    void begin_drain() {
+        if (draining) {
+            return;
+        }
+        draining = true;
+        drain_deadline = std::chrono::steady_clock::now() + DRAIN_TIME;
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        key_sequencer.close_all("the server is restarting: this network game ends");
+    }
+
+    std::string metrics_text() const { return counters.text(open, sockets.size(), key_sequencer); }
+
     server_settings settings;
+    unsigned short port = 0;
     std::size_t open = 0; // before io: sessions that never ran out give their seat back as it goes
+    std::map<std::string, std::size_t> per_address; // open connections of each address
+    std::map<std::string, std::size_t> requests;    // unanswered HTTP requests of each
+    server_counters counters;
+    std::optional<asio::ip::address> proxy;
+    std::optional<page_folder> page;
+    route_settings routes;
     asio::io_context io{1};
     tcp::acceptor acceptor;
     asio::steady_timer ticker;
+    asio::steady_timer pause;
+    std::chrono::milliseconds accept_pause = FIRST_ACCEPT_PAUSE;
+    bool draining = false;
+    std::chrono::steady_clock::time_point drain_deadline;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<client_id> next_id{1};
     std::map<client_id, std::weak_ptr<ws_session>> sockets;
@@ -357,84 +521,146 @@ struct server::impl final : outbox {
     sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
 };
 
-void server::impl::http_session::answer(http::request<http::empty_body> request) {
-    const std::string target(request.target());
-    if (websocket::is_upgrade(request)) {
-        if (target != "/ws") {
-            reply(http::status::not_found, "the game's socket is at /ws", false);
-        } else if (!own_origin(request)) {
-            reply(http::status::forbidden, "a page from another site cannot join this server",
+void server::impl::http_session::read(beast::error_code error) {
+    if (error) {
+        const http::status status = read_refusal(error, !parser_->get().target().empty());
+        if (status != http::status::unknown) {
+            reply(status,
+                  status == http::status::bad_request    ? "that is not an HTTP request"
+                  : status == http::status::uri_too_long ? "too long an address"
+                                                         : "too large a request head",
                   false);
-        } else {
-            std::make_shared<ws_session>(owner_, std::move(seat_), std::move(stream_))
-                ->start(request);
         }
         return;
     }
-    const bool head = request.method() == http::verb::head;
-    if (request.method() != http::verb::get && !head) {
-        reply(http::status::method_not_allowed, "only GET and HEAD", head);
-        return;
+    request_head request = parser_->release();
+    if (via_proxy_) {
+        const auto client = forwarded_for(request);
+        if (!client) {
+            reply(http::status::bad_request, "a request through the proxy names no client", false);
+            return;
+        }
+        const std::string address = address_key(*client);
+        const std::string refusal = owner_.over_cap(address);
+        if (!refusal.empty()) {
+            ++owner_.counters.connections_turned_away;
+            reply(http::status::service_unavailable, refusal, false);
+            return;
+        }
+        count(address);
     }
-    serve_file(target, head);
+    const route way = route_request(request, owner_.routes);
+    answer(way, std::move(request));
 }
 
-void server::impl::http_session::serve_file(const std::string &target, bool head) {
-    if (!owner_.settings.web_dir) {
-        reply(http::status::not_found, "this server serves no page (start it with --web DIR)",
-              head);
+void server::impl::http_session::answer(const route &way, request_head request) {
+    request_.reset();
+    switch (way.kind) {
+    case route_kind::refused:
+        reply(way.status, way.text, way.head);
+        return;
+    case route_kind::socket:
+        if (owner_.draining) {
+            reply(http::status::service_unavailable, "the server is restarting", false);
+            return;
+        }
+        ++owner_.counters.responses[101];
+        std::make_shared<ws_session>(owner_, std::move(seat_), std::move(stream_))->start(request);
+        return;
+    case route_kind::health:
+        reply(http::status::ok, owner_.draining ? "restarting" : "ok", way.head);
+        return;
+    case route_kind::metrics:
+        reply(http::status::ok, owner_.metrics_text(), way.head);
+        return;
+    case route_kind::file:
+        serve_file(way.file, way.head);
         return;
     }
-    // The page asks for its files under addresses with their hash (?v=...).
-    const std::string path_part = target.substr(0, target.find('?'));
-    const std::string name = path_part == "/" ? "index.html" : path_part.substr(1);
-    if (path_part.empty() || path_part[0] != '/' || !plain_file_name(name)) {
-        reply(http::status::not_found, "no such file", head);
-        return;
+}
+
+void server::impl::http_session::reply(http::status code, const std::string &text, bool head) {
+    ++owner_.counters.responses[static_cast<int>(code)];
+    auto response = std::make_shared<http::response<http::string_body>>(code, 11);
+    response->set(http::field::content_type, "text/plain; charset=utf-8");
+    response->keep_alive(false);
+    if (code == http::status::method_not_allowed) {
+        response->set(http::field::allow, "GET, HEAD");
     }
-    const std::string path = *owner_.settings.web_dir + "/" + name;
-    http::file_body::value_type file;
+    response->body() = text.back() == '\n' ? text : text + "\n";
+    response->prepare_payload();
+    if (head) {
+        response->body().clear();
+    }
+    send_response(response, code != http::status::ok);
+}
+
+void server::impl::http_session::serve_file(const std::string &name, bool head) {
+    beast::file_posix file = owner_.page->open(name);
     beast::error_code error;
-    file.open(path.c_str(), beast::file_mode::scan, error);
-    if (error) {
+    http::file_body::value_type body;
+    if (file.is_open()) {
+        body.reset(std::move(file), error);
+    }
+    if (!body.is_open() || error) {
         reply(http::status::not_found, "no such file", head);
         return;
     }
+    ++owner_.counters.responses[200];
     if (head) {
         auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
         response->set(http::field::content_type, content_type(name));
         response->set(ROOMS_HEADER, "1");
-        response->content_length(file.size());
+        response->content_length(body.size());
         response->keep_alive(false);
-        send_response(response);
+        send_response(response, false);
         return;
     }
     auto response = std::make_shared<http::response<http::file_body>>(
-        std::piecewise_construct, std::make_tuple(std::move(file)),
+        std::piecewise_construct, std::make_tuple(std::move(body)),
         std::make_tuple(http::status::ok, 11));
     response->set(http::field::content_type, content_type(name));
     response->set(ROOMS_HEADER, "1");
     response->set(http::field::cache_control, "no-cache");
+    response->set("X-Content-Type-Options", "nosniff");
     response->keep_alive(false);
     response->prepare_payload();
-    send_response(response);
+    send_response(response, false);
+}
+
+// After a refusal the client may still be sending (a body, the rest of a
+// head): reading it for a moment lets the answer arrive before the close.
+void server::impl::http_session::linger() {
+    stream_.async_read_some(asio::buffer(discard_),
+                            [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                                self->discarded_ += n;
+                                if (!error && self->discarded_ < LINGER_CAP) {
+                                    self->linger();
+                                }
+                            });
 }
 
 template <typename Response>
-void server::impl::http_session::send_response(const std::shared_ptr<Response> &response) {
+void server::impl::http_session::send_response(const std::shared_ptr<Response> &response,
+                                               bool then_linger) {
     stream_.expires_after(std::chrono::seconds(30));
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                          beast::error_code ignored;
-                          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                      });
+    http::async_write(
+        stream_, *response,
+        [self = shared_from_this(), response, then_linger](beast::error_code error, std::size_t) {
+            beast::error_code ignored;
+            self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            if (!error && then_linger) {
+                self->stream_.expires_after(LINGER_TIME);
+                self->linger();
+            }
+        });
 }
 
 server::server(const server_settings &settings) : impl_(std::make_unique<impl>(settings)) {}
 
 server::~server() = default;
 
-unsigned short server::port() const { return impl_->acceptor.local_endpoint().port(); }
+unsigned short server::port() const { return impl_->port; }
 
 void server::run() {
     impl_->accept();
@@ -448,7 +674,7 @@ client_id server::connect_local(local_client client) {
     const client_id id = impl_->next_id++;
     asio::post(impl_->io, [state = impl_.get(), id, client = std::move(client)]() mutable {
         state->locals.emplace(id, std::move(client));
-        state->key_sequencer.connected(id, state->now_ms());
+        state->key_sequencer.connected(id, state->now_ms(), LOCAL_ADDRESS);
     });
     return id;
 }
@@ -463,6 +689,10 @@ void server::send_local(client_id client, bytes message) {
 
 void server::close_local(client_id client) {
     asio::post(impl_->io, [state = impl_.get(), client] { state->close(client); });
+}
+
+void server::drain() {
+    asio::post(impl_->io, [this] { impl_->begin_drain(); });
 }
 
 } // namespace net

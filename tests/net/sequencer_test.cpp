@@ -12,11 +12,17 @@ namespace {
 struct kept_outbox final : net::outbox {
     std::map<net::client_id, std::vector<net::server_message>> sent;
     std::vector<net::client_id> closed;
+    std::vector<std::string> notes;
+    std::function<void(net::client_id)> on_send; // what a transport may do as it sends
+    void note(const std::string &line) override { notes.push_back(line); }
     void send(net::client_id client, net::bytes message) override {
         std::string why;
         auto decoded = net::decode_server(message.data(), message.size(), why);
         ASSERT_TRUE(decoded) << why;
         sent[client].push_back(std::move(*decoded));
+        if (on_send) {
+            on_send(client);
+        }
     }
     void close(net::client_id client) override { closed.push_back(client); }
     bool was_closed(net::client_id client) const {
@@ -49,15 +55,21 @@ class Sequencer : public ::testing::Test {
         const net::bytes wire = net::encode(message);
         key_sequencer->received(client, wire.data(), wire.size(), now);
     }
-    // A maker asks for player 1's seat unless told otherwise, a joiner for the first free.
+    void connect(net::client_id client, const std::string &address = "192.0.2.1") {
+        key_sequencer->connected(client, now, address);
+    }
+    // A maker asks for player 1's seat, a joiner for the first free.
     void arrive(net::client_id client, net::role wanted, const std::string &code = "",
-                std::uint64_t token = 0, int seats = -1) {
-        key_sequencer->connected(client, now);
-        const auto asked = static_cast<std::uint8_t>(seats >= 0                    ? seats
-                                                     : wanted == net::role::create ? 1
-                                                                                   : 0);
+                std::uint64_t token = 0, const std::string &address = "192.0.2.1") {
+        arrive_asking(client, wanted, code, wanted == net::role::create ? net::SEAT_1 : 0, token,
+                      address);
+    }
+    void arrive_asking(net::client_id client, net::role wanted, const std::string &code,
+                       std::uint8_t seats, std::uint64_t token = 0,
+                       const std::string &address = "192.0.2.1") {
+        connect(client, address);
         say(client, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
-                               token != 0 ? token : 1000 + client, asked});
+                               token != 0 ? token : 1000 + client, seats});
     }
     // A room made by client 1, joined by client 2 and watched by client 3.
     net::welcome full_room() {
@@ -122,7 +134,7 @@ TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
     arrive(5, net::role::join, made.join_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys, 2u);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_2) << "its seat, back";
-    arrive(6, net::role::join, made.join_code, 0x123456, net::SEAT_1);
+    arrive_asking(6, net::role::join, made.join_code, net::SEAT_1, 0x123456);
     EXPECT_EQ(last_fault(6), net::fault::room_full) << "another token in the maker's seat";
     arrive(7, net::role::watch, made.watch_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(7).at(0).your_keys, 0u) << "a watcher types nothing";
@@ -130,6 +142,8 @@ TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
 
 TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
     // Player 2's seat is free; each bad player takes it with one token, in turn.
+    limits.seat_kept_ms = 0;
+    make();
     arrive(1, net::role::create);
     const net::welcome made = out.all<net::welcome>(1).at(0);
     arrive(3, net::role::watch, made.watch_code);
@@ -146,21 +160,21 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::wrong_code},
         {"old protocol",
          [&](net::client_id c) {
-             key_sequencer->connected(c, now);
+             connect(c);
              say(c, net::hello{net::PROTOCOL_VERSION + 1, net::GAME_VERSION, net::role::join,
                                made.join_code});
          },
          net::fault::version_mismatch},
         {"other game version",
          [&](net::client_id c) {
-             key_sequencer->connected(c, now);
+             connect(c);
              say(c, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION + 1, net::role::join,
                                made.join_code});
          },
          net::fault::version_mismatch},
         {"garbage",
          [&](net::client_id c) {
-             key_sequencer->connected(c, now);
+             connect(c);
              const std::uint8_t junk[] = {0xDE, 0xAD, 0xBE, 0xEF};
              key_sequencer->received(c, junk, sizeof junk, now);
          },
@@ -174,7 +188,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::too_large},
         {"key before hello",
          [&](net::client_id c) {
-             key_sequencer->connected(c, now);
+             connect(c);
              say(c, net::typed_key{'y'});
          },
          net::fault::malformed},
@@ -234,22 +248,79 @@ TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
     EXPECT_EQ(key_sequencer->room_of(1)->log.size(), 2000u);
 }
 
-TEST_F(Sequencer, ADesyncEndsTheRoomForEveryone) {
+TEST_F(Sequencer, PlayersWhoseGamesDifferEndTheRoomForEveryone) {
     full_room();
     say(1, net::typed_key{'a'});
     say(1, net::digest{0, 77});
     say(2, net::digest{0, 77});
     say(3, net::digest{0, 77});
-    say(1, net::digest{1, 88});
-    say(2, net::digest{1, 88});
+    say(1, net::digest{1, 0x88});
     EXPECT_TRUE(out.closed.empty());
-    say(3, net::digest{1, 89});
+    say(2, net::digest{1, 0x89});
     for (const net::client_id client : {1, 2, 3}) {
         EXPECT_TRUE(out.was_closed(client)) << client;
         EXPECT_EQ(last_fault(client), net::fault::desync) << client;
         EXPECT_NE(out.all<net::error>(client).back().text.find("key 1"), std::string::npos);
     }
     EXPECT_EQ(key_sequencer->room_count(), 0u);
+    ASSERT_EQ(out.notes.size(), 1u);
+    EXPECT_NE(out.notes[0].find("0x0000000000000088"), std::string::npos) << out.notes[0];
+    EXPECT_NE(out.notes[0].find("0x0000000000000089"), std::string::npos) << out.notes[0];
+}
+
+TEST_F(Sequencer, AWatchersDigestsChangeNothingForTheRoom) {
+    full_room();
+    say(1, net::typed_key{'a'});
+    // A false digest first: it is not the room's, so the players' stand.
+    say(3, net::digest{0, 0xBAD});
+    say(1, net::digest{0, 77});
+    say(2, net::digest{0, 77});
+    say(1, net::digest{1, 88});
+    EXPECT_TRUE(out.closed.empty());
+    // A watcher that differs from the players is told so, alone.
+    say(3, net::digest{1, 0xBAD});
+    EXPECT_TRUE(out.was_closed(3));
+    EXPECT_EQ(last_fault(3), net::fault::desync);
+    EXPECT_FALSE(out.was_closed(1));
+    EXPECT_FALSE(out.was_closed(2));
+    say(2, net::digest{1, 88});
+    EXPECT_FALSE(out.was_closed(2));
+    EXPECT_EQ(key_sequencer->room_count(), 1u);
+}
+
+TEST_F(Sequencer, DigestsTakeAWindowNotTheWholeLog) {
+    limits.key_burst = 1e9;
+    make();
+    full_room();
+    for (std::uint32_t position = 0; position < net::LOG_CAP; ++position) {
+        say(1, net::typed_key{1});
+        say(1, net::digest{position + 1, position});
+    }
+    const net::room &full = *key_sequencer->room_of(1);
+    EXPECT_LE(full.digests.bytes_held(), 64u * 1024);
+    EXPECT_EQ(full.digests.find(0), nullptr) << "the oldest fell out of the window";
+    // A player far behind is not compared; one within the window is.
+    say(2, net::digest{1, 12345});
+    EXPECT_FALSE(out.was_closed(2));
+    say(2, net::digest{net::LOG_CAP, 12345});
+    EXPECT_EQ(last_fault(2), net::fault::desync);
+}
+
+TEST_F(Sequencer, AMemberLeavingDuringABroadcastTakesNoOnesKey) {
+    full_room();
+    arrive(4, net::role::watch, out.all<net::welcome>(1).at(0).watch_code);
+    arrive(5, net::role::watch, out.all<net::welcome>(1).at(0).watch_code);
+    // The transport drops the first watcher, too slow a reader, as the key goes out.
+    out.on_send = [&](net::client_id client) {
+        if (client == 3) {
+            out.on_send = nullptr;
+            key_sequencer->disconnected(3);
+        }
+    };
+    say(1, net::typed_key{'k'});
+    for (const net::client_id client : {1, 2, 4, 5}) {
+        EXPECT_EQ(keys_seen(client), "k") << client;
+    }
 }
 
 TEST_F(Sequencer, DigestsGoForwardOnly) {
@@ -262,7 +333,7 @@ TEST_F(Sequencer, DigestsGoForwardOnly) {
 }
 
 TEST_F(Sequencer, AnUnfinishedHandshakeIsClosedAfterItsTime) {
-    key_sequencer->connected(7, now);
+    connect(7);
     key_sequencer->expire(now + limits.handshake_ms - 1);
     EXPECT_FALSE(out.was_closed(7));
     key_sequencer->expire(now + limits.handshake_ms);
@@ -321,7 +392,6 @@ TEST_F(Sequencer, SeatsAreBoundToTokensAndTagEveryKey) {
     // Player 2 goes: the seat waits for its token a while, then a new one may take it.
     key_sequencer->disconnected(2);
     EXPECT_EQ(out.all<net::status>(1).back().seats, net::SEAT_1);
-    key_sequencer->expire(now);
     arrive(4, net::role::join, made.join_code);
     EXPECT_EQ(last_fault(4), net::fault::room_full) << "the seat is kept for its token";
     now += limits.seat_kept_ms;
@@ -331,7 +401,7 @@ TEST_F(Sequencer, SeatsAreBoundToTokensAndTagEveryKey) {
 }
 
 TEST_F(Sequencer, OneClientMayHoldBothSeatsOrNone) {
-    arrive(1, net::role::create, "", 0, net::BOTH_SEATS);
+    arrive_asking(1, net::role::create, "", net::BOTH_SEATS);
     const net::welcome made = out.all<net::welcome>(1).at(0);
     EXPECT_EQ(made.seats, net::BOTH_SEATS);
     say(1, net::typed_key{'x'});
@@ -341,7 +411,7 @@ TEST_F(Sequencer, OneClientMayHoldBothSeatsOrNone) {
     arrive(3, net::role::watch, made.watch_code);
     EXPECT_FALSE(out.was_closed(3));
 
-    arrive(4, net::role::create, "", 0, 0);
+    arrive_asking(4, net::role::create, "", 0);
     const net::welcome seatless = out.all<net::welcome>(4).at(0);
     EXPECT_EQ(seatless.seats, 0);
     say(4, net::typed_key{'x'});
@@ -366,11 +436,98 @@ TEST_F(Sequencer, TheHostsGoodbyeEndsTheRoomAPlayer2sDoesNot) {
 }
 
 TEST_F(Sequencer, AnOlderPageIsToldToReload) {
-    key_sequencer->connected(1, now);
+    connect(1);
     const std::uint8_t first_hello[] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
     key_sequencer->received(1, first_hello, sizeof first_hello, now);
     EXPECT_EQ(last_fault(1), net::fault::version_mismatch);
     EXPECT_NE(out.all<net::error>(1).at(0).text.find("reload the page"), std::string::npos);
+}
+
+TEST_F(Sequencer, EachAddressHasCapsOnRoomsAndWaitingHellos) {
+    limits.rooms_per_address = 2;
+    limits.hellos_per_address = 2;
+    make();
+    arrive(1, net::role::create);
+    arrive(2, net::role::create);
+    arrive(3, net::role::create);
+    EXPECT_EQ(last_fault(3), net::fault::server_full);
+    EXPECT_NE(out.all<net::error>(3).back().text.find("this address"), std::string::npos);
+    arrive(4, net::role::create, "", 0, "2001:db8:0:1::/64");
+    EXPECT_FALSE(out.was_closed(4)) << "another address makes its own";
+    // A room that goes gives its place back.
+    key_sequencer->disconnected(1);
+    key_sequencer->expire(now);
+    key_sequencer->expire(now + limits.empty_room_ms);
+    arrive(5, net::role::create);
+    EXPECT_FALSE(out.was_closed(5));
+
+    connect(10);
+    connect(11);
+    connect(12);
+    EXPECT_EQ(last_fault(12), net::fault::server_full);
+    EXPECT_TRUE(out.was_closed(12));
+    connect(13, "198.51.100.7");
+    EXPECT_FALSE(out.was_closed(13));
+    say(10, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, net::role::join,
+                       out.all<net::welcome>(2).at(0).join_code, 77});
+    connect(14);
+    EXPECT_FALSE(out.was_closed(14)) << "a greeted socket waits no more";
+}
+
+TEST_F(Sequencer, TheTypingAllowanceIsTheTokensAcrossReconnects) {
+    const net::welcome made = full_room();
+    const std::uint64_t token = 1002; // player 2's, in a connection of its own
+    arrive(4, net::role::join, made.join_code, token);
+    for (int i = 0; i < static_cast<int>(limits.key_burst); ++i) {
+        say(4, net::typed_key{0});
+    }
+    EXPECT_FALSE(out.was_closed(4));
+    key_sequencer->disconnected(4);
+    arrive(5, net::role::join, made.join_code, token);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys,
+              static_cast<std::uint32_t>(limits.key_burst));
+    say(5, net::typed_key{0});
+    EXPECT_EQ(last_fault(5), net::fault::flood) << "no fresh burst on coming back";
+}
+
+TEST_F(Sequencer, OnlyTokensThatTypedCountAgainstTheRoomsMemory) {
+    // Joiners come and go through player 2's seat, free again as each goes.
+    limits.seat_kept_ms = 0;
+    make();
+    arrive(1, net::role::create);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
+    net::client_id next = 100;
+    for (std::size_t i = 0; i < net::TOKENS_PER_ROOM + 10; ++i) {
+        const net::client_id client = next++;
+        arrive(client, net::role::join, made.join_code, 50000 + i);
+        EXPECT_FALSE(out.was_closed(client)) << i;
+        key_sequencer->disconnected(client);
+    }
+    for (std::size_t i = 0; i + 1 < net::TOKENS_PER_ROOM; ++i) {
+        const net::client_id client = next++;
+        arrive(client, net::role::join, made.join_code, 90000 + i);
+        say(client, net::typed_key{'t'});
+        key_sequencer->disconnected(client);
+    }
+    say(1, net::typed_key{'t'});
+    arrive(1000, net::role::join, made.join_code, 123);
+    EXPECT_FALSE(out.was_closed(1000));
+    say(1000, net::typed_key{'t'});
+    EXPECT_EQ(last_fault(1000), net::fault::room_full);
+    say(1, net::typed_key{'t'});
+    EXPECT_FALSE(out.was_closed(1)) << "a token that typed before types on";
+}
+
+TEST_F(Sequencer, ClosingAllTellsEveryRoomAndHandshake) {
+    full_room();
+    connect(9);
+    key_sequencer->close_all("the server is restarting");
+    for (const net::client_id client : {1, 2, 3, 9}) {
+        EXPECT_TRUE(out.was_closed(client)) << client;
+        EXPECT_EQ(out.all<net::error>(client).back().text, "the server is restarting");
+    }
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
+    EXPECT_EQ(key_sequencer->client_count(), 0u);
 }
 
 TEST_F(Sequencer, AFullLogEndsTheRoom) {

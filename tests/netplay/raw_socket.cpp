@@ -9,8 +9,19 @@
 
 namespace netplay_test {
 
-raw_socket::raw_socket(unsigned short port) : port_(port) {
+raw_socket::raw_socket(unsigned short port, const socket_origin &origin) : port_(port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, origin.from.c_str(), &source.sin_addr);
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ >= 0 && origin.receive_buffer > 0) {
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &origin.receive_buffer,
+                   sizeof origin.receive_buffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -60,11 +71,14 @@ bool raw_socket::fill(std::size_t count, std::chrono::steady_clock::time_point d
     return inbox_.size() >= count;
 }
 
-int raw_socket::upgrade(const std::string &origin, const std::string &path) {
-    std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+int raw_socket::upgrade(const std::string &origin, const std::string &path,
+                        const std::string &headers, const std::string &host) {
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: " +
+                          (host.empty() ? "127.0.0.1:" + std::to_string(port_) : host) +
                           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                          "Sec-WebSocket-Version: 13\r\n";
+                          "Sec-WebSocket-Version: 13\r\n" +
+                          headers;
     if (!origin.empty()) {
         request += "Origin: " + origin + "\r\n";
     }
@@ -82,9 +96,9 @@ int raw_socket::upgrade(const std::string &origin, const std::string &path) {
     return space == std::string::npos ? 0 : std::atoi(head.c_str() + space + 1);
 }
 
-void raw_socket::send_frame(const std::vector<std::uint8_t> &payload) {
+void raw_socket::send_frame(const std::vector<std::uint8_t> &payload, std::uint8_t opcode) {
     std::string frame;
-    frame.push_back(static_cast<char>(0x82));
+    frame.push_back(static_cast<char>(0x80 | opcode));
     const std::size_t size = payload.size();
     if (size < 126) {
         frame.push_back(static_cast<char>(0x80 | size));

@@ -10,9 +10,16 @@
 
 namespace netplay_test {
 
+// Where a connection comes from: another loopback address counts as another
+// client for the server's per-address caps.
+struct socket_origin {
+    std::string from = "127.0.0.1";
+    int receive_buffer = 0; // bytes; 0 leaves the system's
+};
+
 class raw_socket {
   public:
-    explicit raw_socket(unsigned short port); // to 127.0.0.1
+    explicit raw_socket(unsigned short port, const socket_origin &origin = {}); // to 127.0.0.1
     ~raw_socket();
     raw_socket(const raw_socket &) = delete;
     raw_socket &operator=(const raw_socket &) = delete;
@@ -20,9 +27,11 @@ class raw_socket {
     bool connected() const { return fd_ >= 0; }
     void send_bytes(const std::string &bytes);
     // The upgrade to a WebSocket at `path`; the HTTP status of the answer, 0 if none came.
-    int upgrade(const std::string &origin = "", const std::string &path = "/ws");
-    // One masked binary frame, as a client sends it.
-    void send_frame(const std::vector<std::uint8_t> &payload);
+    // `headers`: more header lines, each ending in \r\n; `host` the Host's value.
+    int upgrade(const std::string &origin = "", const std::string &path = "/ws",
+                const std::string &headers = "", const std::string &host = "");
+    // One masked frame, as a client sends it: binary unless told otherwise.
+    void send_frame(const std::vector<std::uint8_t> &payload, std::uint8_t opcode = 0x2);
     // The payload of the next data frame from the server; nothing once it
     // closed (a close frame or the end of the stream) or `limit` passed.
     std::optional<std::vector<std::uint8_t>> read_frame(std::chrono::milliseconds limit);

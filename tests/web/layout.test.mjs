@@ -1,8 +1,10 @@
 // The page's layout on screens from a small phone to 4K, at whole and uneven
 // display scales: the picture and the controls inside the window and apart,
 // the picture at 4:3 and, where it is a whole multiple, every game pixel the
-// same number of screen pixels; nothing moves when the status line changes,
-// and every file the page asks for is there.
+// same number of screen pixels, and below one device pixel a game pixel
+// area-averaged; every key and button a finger's size where there is room;
+// nothing moves while the page loads or when the status line changes, and
+// every file the page asks for is there.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { PALETTE } from './harness.mjs';
@@ -177,3 +179,39 @@ for (const [name, viewport, touch] of [['phone', { width: 360, height: 640 }, tr
     assert.ok(shift <= 0.05, `the layout shift of the load is ${shift}`);
   });
 }
+
+// Below one device pixel a game pixel, rows of one game pixel, white on black,
+// show as an even grey, not as whole rows kept and dropped; the game's own
+// canvas keeps its exact pixels.
+test('a shrunk picture is area-averaged: no row drops out', async (t) => {
+  const { page } = await openGame(t, browser, server.url,
+    { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  await page.evaluate(() => {
+    const pixels = new ImageData(640, 480);
+    for (let at = 0; at < pixels.data.length; at += 4) {
+      const value = Math.floor(at / 4 / 640) % 2 === 0 ? 255 : 0;
+      pixels.data.set([value, value, value, 255], at);
+    }
+    document.getElementById('screen').getContext('2d').putImageData(pixels, 0, 0);
+    window.skyhurlersStats.presentTimes.push(performance.now() + 1);
+  });
+  await nextFrame(page);
+  await nextFrame(page);
+  const layout = await boxes(page);
+  const png = decodePng(await page.screenshot());
+  const { picture } = layout;
+  let darkest = 255;
+  let lightest = 0;
+  for (let y = Math.ceil(picture.top * 2) + 1; y < Math.floor(picture.bottom * 2) - 1; y++) {
+    for (let x = Math.ceil(picture.left * 2) + 1; x < Math.floor(picture.right * 2) - 1; x++) {
+      const value = png.rgb[(y * png.width + x) * 3];
+      darkest = Math.min(darkest, value);
+      lightest = Math.max(lightest, value);
+    }
+  }
+  t.diagnostic(`shown at ${(picture.width * 2 / 640).toFixed(2)} device pixels a game pixel: grey from ${darkest} to ${lightest}`);
+  assert.ok(darkest >= 64 && lightest <= 192, `an even grey, not stripes: ${darkest} to ${lightest}`);
+  const canvas = await readCanvas(page);
+  assert.equal(canvas.slice(0, 640), 'f'.repeat(640), 'the game canvas keeps its exact first row');
+  assert.equal(canvas.slice(640, 1280), '0'.repeat(640), 'and its second');
+});
