@@ -120,6 +120,20 @@ bool read_match_to_play(const desktop_options &options, std::optional<record::ma
     return true;
 }
 
+// What F1 shows: the program's own keys, and a playback's.
+std::vector<std::string> key_help(bool playing) {
+    std::vector<cli::key_row> keys = desktop_keys();
+    if (playing) {
+        const std::vector<cli::key_row> more = playback_keys();
+        keys.insert(keys.end(), more.begin(), more.end());
+    }
+    std::vector<std::string> lines = {"The program's own keys (F1 hides them):", ""};
+    for (const std::string &line : cli::key_lines(keys)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -174,6 +188,7 @@ int main(int argc, char **argv) {
     }
     if (options.host || options.network.room) {
         window.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
+        window.set_key_help(key_help(false));
         window.on_choices_changed(
             [&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
         pc::look_for_files_in(app::data_folders());
@@ -206,12 +221,7 @@ int main(int argc, char **argv) {
             session.pace_key(key);
         }
     });
-    window.add_key_help({"F10 or PrintScreen  save the picture"});
-    if (playing) {
-        window.add_key_help({"F5                  pause or go on",
-                             "F6, F7              slower, faster",
-                             "ESC                 stop the playback"});
-    }
+    window.set_key_help(key_help(playing.has_value()));
     window.set_window_icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE);
     window.on_choices_changed([&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
     pc::look_for_files_in(app::data_folders());

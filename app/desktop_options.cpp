@@ -248,18 +248,43 @@ bool check_desktop_paths(const desktop_options &options, std::string &error) {
     return true;
 }
 
+std::vector<cli::key_row> desktop_keys() {
+    return {
+        {"F1", "show or hide these keys over the picture"},
+        {"Alt+Enter, F11", "switch between the window and fullscreen"},
+        {"F12", "mute and unmute the sound (\"muted\" in the title)"},
+        {"F10, PrintScreen", "save the picture in the pictures folder"},
+        {"closing the window", "end the program at once"},
+    };
+}
+
+std::vector<cli::key_row> playback_keys() {
+    return {
+        {"F5", "pause a match played back, or go on"},
+        {"F6, F7", "play it slower, faster: 1/2x, 1x, 2x, 4x, as fast as possible"},
+        {"ESC", "stop playing it back"},
+    };
+}
+
 std::string desktop_usage(const std::string &settings_file) {
     desktop_options unused;
+    std::string keys = "Keys of the program (keys pressed with Ctrl, Alt or the system key never\n"
+                       "reach the game):\n";
+    std::vector<cli::key_row> all = desktop_keys();
+    const std::vector<cli::key_row> playing = playback_keys();
+    all.insert(all.end(), playing.begin(), playing.end());
+    for (const std::string &line : cli::key_lines(all)) {
+        keys += "  " + line + "\n";
+    }
     return cli::usage(
         "usage: skyhurlers [OPTION]...",
         "Plays the game in a window, with the keyboard and the PC speaker.",
         desktop_option_table(unused),
-        "Keys: Alt+Enter or F11 switch between the window and fullscreen, F12 mutes\n"
-        "and unmutes the sound, F10 or PrintScreen saves the picture in the pictures\n"
-        "folder; closing the window quits. Without --record the last ten matches are\n"
-        "kept in $XDG_STATE_HOME/skyhurlers/ (else ~/.local/state/skyhurlers/).\n"
-        "The game remembers fullscreen, the window's scale and place, mute and the\n"
-        "volume in " +
+        keys +
+            "Without --record the last ten matches are\n"
+            "kept in $XDG_STATE_HOME/skyhurlers/ (else ~/.local/state/skyhurlers/).\n"
+            "The game remembers fullscreen, the window's scale and place, mute and the\n"
+            "volume in " +
             (settings_file.empty() ? std::string("$XDG_CONFIG_HOME/skyhurlers/settings.ini")
                                    : settings_file) +
             "; the options win over it.\n"

@@ -48,5 +48,10 @@ bool check_desktop_options(const desktop_options &options, std::string &error);
 // whole match is not played only to be lost at its end). False with one line.
 bool check_desktop_paths(const desktop_options &options, std::string &error);
 
+// The program's own keys, as --help, the manual page and F1 list them; a
+// match file played back adds its own.
+std::vector<cli::key_row> desktop_keys();
+std::vector<cli::key_row> playback_keys();
+
 // The text --help prints; `settings_file` is where the settings live.
 std::string desktop_usage(const std::string &settings_file);

@@ -23,6 +23,7 @@
 #include "record/match_format.h"
 #include "record/playback.h"
 #include "record/recorder.h"
+#include "versions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -296,6 +297,10 @@ int main(int argc, char **argv) {
     }
     if (options.help) {
         std::fputs(harness::harness_usage(network_rows).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("skyhurlers-headless %s\n", versions::PACKAGE);
         return 0;
     }
     if (network.room && (options.replay_path || options.time_value)) {

@@ -16,8 +16,10 @@ typed with xdotool.
 Usage: desktop_measure.py SKYHURLERS_BINARY [--json FILE] [--screen WxHxD]
                           [--present-bench SKYHURLERS_DESKTOP_BENCH]
 """
+import array
 import argparse
 import json
+import math
 import os
 import select
 import shutil
@@ -31,6 +33,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "platform", "desktop"))
 from close_window import send_close  # noqa: E402 (the desktop tests' close button)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import loudness  # noqa: E402  (bench/loudness.py)
 
 FLIGHT_WAIT_MS = (14.0, 17.5)  # a frame's 15 ms wait as kept; every other wait is 50 ms or more
 IDLE_SECONDS = 5.0
@@ -240,7 +245,8 @@ def in_flight(records):
 
 
 def closing_time(binary, work, display, how, in_a_flight):
-    """One game, ended by `how` ("close" or "TERM") at the title screen's key
+    """One game, ended by `how` ("close", "TERM" or "destroy": the window
+    destroyed by another program) at the title screen's key
     wait or ten frames into a flight: milliseconds from the request to its end."""
     game = Game(binary, work, display, "closing")
     try:
@@ -257,6 +263,10 @@ def closing_time(binary, work, display, how, in_a_flight):
         window = window_id(display)
         if how == "close":
             asked = send_close(window, display)
+        elif how == "destroy":
+            asked = time.monotonic()
+            subprocess.run(["xdotool", "windowclose", str(window)],
+                           env=dict(os.environ, DISPLAY=display), check=True)
         else:
             asked = time.monotonic()
             game.process.send_signal(signal.SIGTERM)
@@ -286,6 +296,23 @@ def present_whole_ms(bench, work, display):
 MATCH_KEYS = ("xnAda\rBob\r 99\r0\r0\r9\r " + "300\r80\r150\r60\r0\r0\r " * 9 + " n")
 
 
+def match_loudness(harness, tone_render, work):
+    """The nine-fall match's sound at full volume, made offline by the
+    speaker's own square wave from the harness's trace: its integrated
+    loudness (ITU-R BS.1770, bench/loudness.py) and its peak in dBFS."""
+    trace = subprocess.run([harness, "--time", "5", "--keys", MATCH_KEYS, "--key-gap", "200",
+                            "--trace", "-"], cwd=work, check=True, capture_output=True).stdout
+    rate = 48000
+    raw = subprocess.run([tone_render, str(rate), "100"], input=trace, check=True,
+                         capture_output=True).stdout
+    samples = array.array("f")
+    samples.frombytes(raw)
+    peak = max((abs(s) for s in samples), default=0.0)
+    if peak == 0.0:
+        raise Failure("the match made no sound")
+    return loudness.integrated_loudness(samples, rate), 20.0 * math.log10(peak)
+
+
 def playback_ms(binary, harness, work, display):
     """The nine-fall match, recorded by the harness at a key every 200 ms,
     played in the window as fast as possible: milliseconds from the start of
@@ -312,7 +339,7 @@ def playback_ms(binary, harness, work, display):
         process.wait()
 
 
-def measure(binary, screen, present_bench, harness=None):
+def measure(binary, screen, present_bench, harness=None, tone_render=None):
     work = tempfile.mkdtemp(prefix="skyhurlers-measure-")
     rules = os.path.join(os.path.dirname(binary), "rules.txt")
     if os.path.exists(rules):
@@ -356,9 +383,12 @@ def measure(binary, screen, present_bench, harness=None):
             name: [closing_time(binary, work, display, how, flight) for _ in range(CLOSINGS)]
             for name, how, flight in (("close_button_key_wait", "close", False),
                                       ("sigterm_key_wait", "TERM", False),
+                                      ("destroyed_key_wait", "destroy", False),
                                       ("close_button_flight", "close", True))}
         whole = present_whole_ms(present_bench, work, display) if present_bench else None
         playback = playback_ms(binary, harness, work, display) if harness else None
+        lufs, peak_dbfs = (match_loudness(harness, tone_render, work)
+                           if harness and tone_render else (None, None))
     finally:
         if game is not None:
             game.stop()
@@ -391,6 +421,8 @@ def measure(binary, screen, present_bench, harness=None):
         "closing_ms": closings,
         "present_whole_median_ms": whole,
         "playback_fastest_ms": playback,
+        "match_loudness_lufs": lufs,
+        "match_peak_dbfs": peak_dbfs,
     }
 
 
@@ -401,11 +433,14 @@ def main():
     parser.add_argument("--screen", default="800x600x24", help="Xvfb screen, WxHxDEPTH")
     parser.add_argument("--present-bench", help="the desktop benchmark program")
     parser.add_argument("--harness", help="skyhurlers-headless, to record the match played back")
+    parser.add_argument("--tone-render", help="skyhurlers_tone_render, to measure a match's loudness")
     options = parser.parse_args()
     bench = os.path.realpath(options.present_bench) if options.present_bench else None
     try:
         harness = os.path.realpath(options.harness) if options.harness else None
-        figures = measure(os.path.realpath(options.binary), options.screen, bench, harness)
+        tone_render = os.path.realpath(options.tone_render) if options.tone_render else None
+        figures = measure(os.path.realpath(options.binary), options.screen, bench, harness,
+                          tone_render)
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         print(f"desktop_measure.py: {error}", file=sys.stderr)
         sys.exit(1)

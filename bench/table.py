@@ -312,6 +312,10 @@ def desktop_rows(table, figures, reason):
          lambda v: v < 1.0, "{:.2f} %"),
         ("Desktop: CPU while waiting for a key after F10's note has gone, 5 s", "< 1 %",
          "idle_cpu_after_note_percent", lambda v: v < 1.0, "{:.2f} %"),
+        ("Desktop and browser: a 9-fall match's integrated loudness at volume 100 (BS.1770)",
+         "−16 ± 1 LUFS", "match_loudness_lufs", lambda v: abs(v + 16.0) <= 1.0, "{:.1f} LUFS"),
+        ("Desktop and browser: the same match's sample peak", "≤ −6 dBFS", "match_peak_dbfs",
+         lambda v: v <= -6.0, "{:.1f} dBFS"),
         ("Desktop: start to first picture", "< 250 ms", "start_to_first_picture_ms",
          lambda v: v < 250.0, "{:.0f} ms"),
         ("Desktop: peak resident memory", "< 60 MB", "peak_rss_mb", lambda v: v < 60.0,
@@ -330,7 +334,8 @@ def desktop_rows(table, figures, reason):
                   None if check is None else check(value))
     closings = (("close_button_key_wait", "close button, at a key wait"),
                 ("sigterm_key_wait", "SIGTERM, at a key wait"),
-                ("close_button_flight", "close button, in a flight"))
+                ("close_button_flight", "close button, in a flight"),
+                ("destroyed_key_wait", "window destroyed by another program, at a key wait"))
     for key, text in closings:
         times = None if figures is None else figures.get("closing_ms", {}).get(key)
         if not times:

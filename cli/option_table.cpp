@@ -40,7 +40,7 @@ bool parse(const std::vector<option> &table, const std::vector<std::string> &arg
                 name;
             return false;
         }
-        if (!given.insert(name).second) {
+        if (!given.insert(name).second && !row->repeatable) {
             error = name + " given twice";
             return false;
         }
@@ -85,6 +85,68 @@ std::string usage(const std::string &synopsis, const std::string &summary,
         text += '\n';
     }
     return text + closing;
+}
+
+std::vector<std::string> key_lines(const std::vector<key_row> &keys) {
+    std::size_t widest = 0;
+    for (const key_row &row : keys) {
+        widest = std::max(widest, std::string(row.keys).size());
+    }
+    std::vector<std::string> lines;
+    for (const key_row &row : keys) {
+        const std::string name = row.keys;
+        lines.push_back(name + std::string(widest + 2 - name.size(), ' ') + row.what);
+    }
+    return lines;
+}
+
+namespace {
+
+// Text as roff shows it literally: backslashes and hyphens escaped, no line
+// taken for a request, a help text's line breaks as spaces.
+std::string roff_text(const std::string &text) {
+    std::string out;
+    bool line_start = true;
+    for (const char c : text) {
+        if (line_start && (c == '.' || c == '\'')) {
+            out += "\\&";
+        }
+        line_start = false;
+        if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else if (c == '\n') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string manual_options(const std::vector<option> &table) {
+    std::string page;
+    for (const option &row : table) {
+        page += ".TP\n";
+        if (row.value_name != nullptr) {
+            page += ".BI " + roff_text(row.name) + " \" " + roff_text(row.value_name) + "\"\n";
+        } else {
+            page += ".B " + roff_text(row.name) + "\n";
+        }
+        page += roff_text(row.help) + ".\n";
+    }
+    return page;
+}
+
+std::string manual_keys(const std::vector<key_row> &keys) {
+    std::string page;
+    for (const key_row &row : keys) {
+        page += ".TP\n.B " + roff_text(row.keys) + "\n" + roff_text(row.what) + ".\n";
+    }
+    return page;
 }
 
 bool whole_number(const std::string &name, const std::string &text, long low, long high,

@@ -18,6 +18,8 @@ struct option {
     // How many more words the value takes ("--join HOST CODE": 1); they reach
     // `store` joined to the first by single spaces.
     int more_words = 0;
+    // May be given more than once, each value stored in turn (--origin).
+    bool repeatable = false;
 };
 
 // Reads `arguments` (after the program's name) against `table`. `--help` and
@@ -29,6 +31,21 @@ bool parse(const std::vector<option> &table, const std::vector<std::string> &arg
 // The --help text: the synopsis, one line, the table's rows, the closing text.
 std::string usage(const std::string &synopsis, const std::string &summary,
                   const std::vector<option> &table, const std::string &closing);
+
+// A key of the program's own (not the game's) and what it does, for --help,
+// the manual page and the window's list of keys alike.
+struct key_row {
+    const char *keys; // "Alt+Enter, F11"
+    const char *what; // "switch between the window and fullscreen"
+};
+
+// The keys as --help and the window list them: one line each, aligned.
+std::vector<std::string> key_lines(const std::vector<key_row> &keys);
+
+// The manual page's entries (roff, one .TP each) for the table's options and
+// for the keys: made from the same rows as --help, so they never differ.
+std::string manual_options(const std::vector<option> &table);
+std::string manual_keys(const std::vector<key_row> &keys);
 
 // A whole number in [low, high] for `name`, or false with the reason.
 bool whole_number(const std::string &name, const std::string &text, long low, long high,

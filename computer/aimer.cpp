@@ -26,11 +26,6 @@ struct error_model {
 constexpr error_model NORMAL = {0.018, 1.2, 0.25, 0.5, 6};
 constexpr error_model EASY = {0.25, 12.0, 0.6, 0.75, 12};
 
-// The other side's field is searched only to know whether giving up is fair:
-// a coarser look, so that a turn without a hit costs little more than one
-// with a hit.
-constexpr long OTHER_SIDE_BUDGET = FRAME_BUDGET / 4;
-
 // Halvings of an error that would send the ball off the field.
 constexpr int TAMINGS = 4;
 
@@ -63,9 +58,9 @@ shot aimer::decide(const gameview &view, int shooter) {
     const search_result own = search_shots(field);
     search_result other;
     if (!own.hit) {
-        other = search_shots(field_for(view, 1 - shooter), OTHER_SIDE_BUDGET);
+        other = search_shots(field_for(view, 1 - shooter), LOOK_BUDGET);
     }
-    if (giving_up_.now(own, other)) {
+    if (giving_up_.now(own, other) && !digging_opens_a_way(view, shooter, own.nearest)) {
         shot give_up;
         give_up.speed = GIVE_UP_SPEED;
         return give_up;

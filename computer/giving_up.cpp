@@ -7,6 +7,21 @@
 
 namespace computer {
 
+bool digging_opens_a_way(const gameview &view, int shooter, const shot &nearest) {
+    gameview dug = view;
+    const turn_field field = field_for(dug, shooter);
+    for (int crater = 0; crater < DIGS_FORESEEN; ++crater) {
+        const flight_end end = fly(field, nearest.speed, nearest.angle);
+        if (!end.landed) {
+            break;
+        }
+        const ball landing(end.x, end.y, 0.0, 0.0, DARKGRAY);
+        landing.dig(dug.ground);
+    }
+    return search_shots(field, LOOK_BUDGET).hit ||
+           search_shots(field_for(dug, 1 - shooter), LOOK_BUDGET).hit;
+}
+
 bool giving_up::now(const search_result &own, const search_result &other) {
     ++own_turns_;
     if (own.hit) {

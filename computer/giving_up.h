@@ -17,6 +17,16 @@ constexpr int PATIENCE = 3;
 // Whatever the other side might do, the computer gives up at this turn of
 // its own in one fall if it has no hit of its own.
 constexpr int LAST_OWN_TURN = 100;
+// Craters dug in thought where the nearest miss lands, before giving up.
+constexpr int DIGS_FORESEEN = 6;
+// The searches that only judge whether giving up is fair (the other side's
+// field, the field after the foreseen craters) take a coarser look, so that a
+// turn without a hit costs little more than one with a hit.
+constexpr long LOOK_BUDGET = FRAME_BUDGET / 4;
+
+// Whether a person who kept firing the nearest miss, digging where it lands,
+// would open a way: a hit for either side once DIGS_FORESEEN craters are dug.
+bool digging_opens_a_way(const gameview &view, int shooter, const shot &nearest);
 
 class giving_up {
   public:

@@ -41,6 +41,16 @@ cli::option text_option(const char *name, const char *value_name, const char *he
 
 std::vector<cli::option> option_table(harness_options &options) {
     std::vector<cli::option> table = {
+        {"--help", nullptr, "print this help and end",
+         [&options](const std::string &, std::string &) {
+             options.help = true;
+             return true;
+         }},
+        {"--version", nullptr, "print the game's version and end",
+         [&options](const std::string &, std::string &) {
+             options.version = true;
+             return true;
+         }},
         {"--time", "T", "the value time() returns (default: the real clock)",
          [&options](const std::string &value, std::string &error) {
              long seconds = 0;
@@ -160,19 +170,23 @@ bool decode_keys(std::string_view text, std::string &keys, std::string &error) {
     return true;
 }
 
+std::vector<cli::option> harness_option_table(harness_options &options,
+                                              const std::vector<cli::option> &more) {
+    std::vector<cli::option> table = option_table(options);
+    table.insert(table.end(), more.begin(), more.end());
+    return table;
+}
+
 bool parse_options(const std::vector<std::string> &arguments, harness_options &options,
                    std::string &error, const std::vector<cli::option> &more) {
     options = harness_options{};
-    std::vector<cli::option> table = option_table(options);
-    table.insert(table.end(), more.begin(), more.end());
-    return cli::parse(table, arguments, options.help, error) &&
-           (options.help || check_combinations(options, error));
+    return cli::parse(harness_option_table(options, more), arguments, options.help, error) &&
+           (options.help || options.version || check_combinations(options, error));
 }
 
 std::string harness_usage(const std::vector<cli::option> &more) {
     harness_options unused;
-    std::vector<cli::option> table = option_table(unused);
-    table.insert(table.end(), more.begin(), more.end());
+    const std::vector<cli::option> table = harness_option_table(unused, more);
     return cli::usage(
         "usage: skyhurlers-headless [--time T] [--keys TEXT | --keys-file FILE]\n"
         "                           [--trace FILE] [--screenshot FILE.png] [--snap DIR]\n"

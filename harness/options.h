@@ -17,6 +17,7 @@ constexpr long MAX_KEY_GAP_MS = 60000;
 
 struct harness_options {
     bool help = false;
+    bool version = false;
     std::optional<long> time_value; // absent: the real clock
     std::optional<long> key_gap_ms; // virtual time before each scripted key is typed
     std::optional<std::string> keys;
@@ -40,6 +41,10 @@ bool decode_keys(std::string_view text, std::string &keys, std::string &error);
 // returns false with a one-line reason in `error`.
 bool parse_options(const std::vector<std::string> &arguments, harness_options &options,
                    std::string &error, const std::vector<cli::option> &more = {});
+
+// The harness's rows of the command line, then those of `more`.
+std::vector<cli::option> harness_option_table(harness_options &options,
+                                              const std::vector<cli::option> &more = {});
 
 // The text --help prints, with the rows of `more` after the harness's.
 std::string harness_usage(const std::vector<cli::option> &more = {});

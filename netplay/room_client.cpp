@@ -94,13 +94,9 @@ void room_client::run() {
 }
 
 void room_client::wake() {
-    std::function<void()> waker;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        waker = wake_;
-    }
-    if (waker) {
-        waker();
+    std::lock_guard<std::mutex> hold(waker_mutex_);
+    if (wake_) {
+        wake_();
     }
 }
 
@@ -186,7 +182,7 @@ room_status room_client::status() const {
 }
 
 void room_client::set_waker(std::function<void()> wake) {
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::lock_guard<std::mutex> hold(waker_mutex_);
     wake_ = std::move(wake);
 }
 

@@ -71,6 +71,7 @@ class room_client final : private link_events {
     mutable std::mutex mutex_; // the session's
     std::condition_variable changed_;
     std::unique_ptr<client_session> session_;
+    std::mutex waker_mutex_; // held while the waker runs, so a new one never meets the old
     std::function<void()> wake_;
 
     std::mutex inbox_mutex_; // never held while the session's is wanted

@@ -35,14 +35,18 @@ int take_key(backend &devices) {
 namespace {
 
 // Silences the speaker, closes the files and uninstalls the back end however
-// the run ends, an exception from a caller's hook included.
+// the run ends, an exception from a caller's hook included. The key source
+// wakes the back end only during the run: a source fed from another thread
+// never reaches a back end that is gone.
 class installed_backend {
   public:
     explicit installed_backend(backend &devices) : backend_(devices) {
         use_backend(&devices);
         reset_machine();
+        devices.keys().set_waker([&devices] { devices.wake(); });
     }
     ~installed_backend() {
+        backend_.keys().set_waker(nullptr);
         backend_.tone(0);
         close_all_files();
         use_backend(nullptr);

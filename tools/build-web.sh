@@ -37,7 +37,7 @@ cp web/index.html web/style.css web/shrink.js web/page.js web/touch-keys.js web/
 cp docs/screens/title.png "$dist/screen-title.png"
 cp docs/screens/flight.png "$dist/screen-flight.png"
 cp platform/fonts/CREDITS.md platform/fonts/OFL-Terminus.txt "$dist"/
-cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$build"/platform/web/versions.js "$dist"/
+cp "$build"/app/skyhurlers.js "$build"/app/skyhurlers.wasm "$build"/app/facts.js "$dist"/
 if [ -f "$build"/app/skyhurlers.data ]; then
     cp "$build"/app/skyhurlers.data "$dist"/
 fi

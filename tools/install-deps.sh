@@ -6,13 +6,13 @@ set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgif-dev libsdl2-dev
                libboost-dev hershey-fonts-data console-setup-linux xdg-user-dirs)
-package_packages=("${play_packages[@]}" dpkg-dev)
+package_packages=("${play_packages[@]}" dpkg-dev git)
 web_packages=(cmake ninja-build g++ zlib1g-dev libpng-dev libgif-dev hershey-fonts-data console-setup-linux
               emscripten python3 brotli)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3
-               dpkg-dev desktop-file-utils appstream man-db openbox x11-utils vde-switch vde-wirefilter
+               dpkg-dev lintian git desktop-file-utils appstream man-db openbox x11-utils vde-switch vde-wirefilter
                emscripten chromium firefox-esr webkit2gtk-driver
                g++-aarch64-linux-gnu qemu-user)
 
@@ -29,7 +29,7 @@ esac
 
 missing=()
 for package in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" != "install ok installed" ]; then
         missing+=("$package")
     fi
 done

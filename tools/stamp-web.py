@@ -19,7 +19,7 @@ from pathlib import Path
 
 # Loaded by the page under an address with its hash: cached for good.
 VERSIONED = ["style.css", "shrink.js", "page.js", "touch-keys.js", "match.js", "playback.js", "offline.js", "computer.js",
-             "rooms.js", "versions.js", "net.js", "skyhurlers.js", "skyhurlers.wasm", "skyhurlers.data"]
+             "rooms.js", "facts.js", "net.js", "skyhurlers.js", "skyhurlers.wasm", "skyhurlers.data"]
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
                        ".txt"}
 ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")

@@ -17,9 +17,12 @@ suite() {
     local name=$1
     shift
     echo "=== $name"
-    if "$@"; then
+    local status=0
+    "$@" || status=$?
+    if [ "$status" -eq 0 ]; then
         passed+=("$name")
     else
+        echo "=== $name: exit status $status"
         failed+=("$name")
     fi
 }

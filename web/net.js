@@ -7,7 +7,7 @@
 // The game's script loads at once; only its start waits for the room, and
 // every wait on the network is bounded (rooms.js tells whether the host makes rooms).
 (function () {
-  var PROTOCOL_VERSION = SKYHURLERS_VERSIONS.protocol; // versions.js, made at build time
+  var PROTOCOL_VERSION = SKYHURLERS_VERSIONS.protocol; // facts.js, made at build time
   var GAME_VERSION = SKYHURLERS_VERSIONS.game;
   var CODE = /^[0-9A-HJKMNP-TV-Z]{12}$/;
   var RETRIES = 6;

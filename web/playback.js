@@ -1,13 +1,14 @@
 // The controls of a match played from a link or a file, as the desktop's F5 to
-// F7: pause and go on, slower and faster through 1/2x, 1x, 2x, 4x and as fast
-// as it goes, and stop, which leaves the match for a game of one's own. The
-// game reads Module.skyhurlersPlayback at every delay.
+// F7: pause and go on, slower and faster through the desktop's speeds (1/2x,
+// 1x, 2x, 4x and as fast as possible: facts.js, made from app/playback_speeds.h),
+// and stop, which leaves the match for a game of one's own. The game reads
+// Module.skyhurlersPlayback at every delay.
 (function () {
   if (!/^#match=/.test(location.hash)) {
     return;
   }
-  var SPEEDS = [0.5, 1, 2, 4, 0]; // 0: as fast as it goes
-  var NAMES = ['1/2x', '1x', '2x', '4x', 'as fast as it goes'];
+  var SPEEDS = SKYHURLERS_PLAYBACK_SPEEDS.map(function (each) { return each.factor; }); // 0: at once
+  var NAMES = SKYHURLERS_PLAYBACK_SPEEDS.map(function (each) { return each.shown; });
   var chosen = 1;
   var asked = { paused: false, speed: SPEEDS[chosen] };
   Module.skyhurlersPlayback = asked;

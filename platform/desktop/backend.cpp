@@ -43,12 +43,6 @@ backend::backend(const choices &wanted) : chosen_(wanted) {
         show_message("sound", {"No sound: " + speaker_->why_silent()}, NO_SOUND_MS);
     }
     opened_multiple_ = window_->whole_multiple();
-    key_help_ = {
-        "The program's own keys (F1 hides them)",
-        "",
-        "F11 or Alt+Enter    fullscreen or window",
-        "F12                 sound off or on",
-    };
 }
 
 backend::~backend() {
@@ -152,17 +146,11 @@ void backend::dismiss_message(const std::string &name) {
     }
 }
 
-void backend::add_key_help(std::vector<std::string> lines) {
-    key_help_.insert(key_help_.end(), lines.begin(), lines.end());
-}
-
 void backend::toggle_key_help() {
     if (overlay_.shows("keys")) {
         dismiss_message("keys");
     } else {
-        std::vector<std::string> lines = key_help_;
-        lines.emplace_back("Closing the window ends the program.");
-        show_message("keys", std::move(lines), UNTIL_DISMISSED);
+        show_message("keys", key_help_, UNTIL_DISMISSED);
     }
 }
 

@@ -57,9 +57,9 @@ class backend final : public pc::backend {
     // under the same name is replaced.
     void show_message(const std::string &name, std::vector<std::string> lines, long milliseconds);
     void dismiss_message(const std::string &name);
-    // Lines for the keys F1 lists, after the window's own: the front end's
-    // command keys.
-    void add_key_help(std::vector<std::string> lines);
+    // The lines F1 shows over the picture: the program's own keys, as the
+    // front end describes them.
+    void set_key_help(std::vector<std::string> lines) { key_help_ = std::move(lines); }
     // The window's title also says `room`, as long as it is set (network play
     // puts the room's codes there); "muted" and notes come and go beside it.
     void show_room(const std::string &room);

@@ -8,7 +8,10 @@ namespace pc::desktop {
 
 namespace {
 
-constexpr float LEVEL = 0.12f;             // full loudness, as the browser's speaker
+// Full loudness, the same as the browser's speaker: a match plays at about
+// -16 LUFS integrated (bench/loudness.py), as loud as sound meant for laptop
+// and phone speakers, with the peaks at -12 dBFS.
+constexpr float LEVEL = 0.24f;
 constexpr double FADE_SECONDS = 0.002;     // fade in and out
 constexpr double SPEAKER_CUTOFF_HZ = 3500; // the small speaker's treble roll-off
 constexpr double PI = 3.14159265358979323846;

@@ -90,7 +90,8 @@ void backend::wait(int milliseconds) {
     emscripten_sleep(static_cast<unsigned>(std::max(0.0, wait_deadline_ms_ - now)));
 }
 
-void backend::tone(int hertz) { play_tone(hertz); }
+// Catching up with a room's log is silent, as it is unseen, on every front end.
+void backend::tone(int hertz) { play_tone(room_catching_up() != 0 ? 0 : hertz); }
 
 long backend::seconds_now() {
     const double room = room_clock();

@@ -5,7 +5,8 @@
 // A phone suspends the audio in the background: it resumes on the way back.
 (function () {
   var RAMP_SECONDS = 0.003;
-  var LEVEL = 0.12;
+  // Full loudness, the same as the desktop speaker's (platform/desktop/square_wave.cpp).
+  var LEVEL = 0.24;
   var context = null;
   var oscillator = null;
   var envelope = null;

@@ -121,3 +121,23 @@ TEST(HarnessHelp, PrintsTheUsageAndSucceeds) {
 }
 
 } // namespace
+
+namespace {
+
+// A run that fails after its outputs were opened leaves each as it was: a
+// picture from before keeps its bytes, and no empty or partial file appears.
+TEST(HarnessOutputs, AFailedRunLeavesWhatWasThere) {
+    test_support::scratch_directory dir;
+    test_support::write_whole_file(dir.path() / "bad.trace", "initgraph 0 \"\"\nsetcolor x\n");
+    test_support::write_whole_file(dir.path() / "before.png", "the last good picture");
+    const test_support::child_result result = test_support::run_headless_binary(
+        {"--replay", "bad.trace", "--screenshot", "before.png", "--trace", "new.txt"}, dir.path());
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(test_support::read_whole_file(dir.path() / "before.png"), "the last good picture");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+} // namespace

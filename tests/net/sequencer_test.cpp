@@ -222,20 +222,22 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
     net::client_id next = 100;
     for (const auto &each : cases) {
         const net::client_id client = next++;
-        const std::size_t log_before = key_sequencer->room_of(1)->log.size();
+        const std::size_t log_before = keys_seen(3).size();
         const std::size_t faults_before = out.all<net::error>(1).size();
         each.act(client);
         EXPECT_TRUE(out.was_closed(client)) << each.name;
         EXPECT_EQ(last_fault(client), each.reason) << each.name;
-        EXPECT_EQ(key_sequencer->room_of(client), nullptr) << each.name;
+        const auto counts = out.all<net::status>(1);
+        EXPECT_TRUE(counts.empty() || counts.back().players == 1)
+            << each.name << ": not in the room";
         if (each.reason != net::fault::flood) {
-            EXPECT_EQ(key_sequencer->room_of(1)->log.size(), log_before) << each.name;
+            EXPECT_EQ(keys_seen(3).size(), log_before) << each.name;
         }
         EXPECT_EQ(out.all<net::error>(1).size(), faults_before) << each.name;
     }
     EXPECT_FALSE(out.was_closed(1));
     EXPECT_FALSE(out.was_closed(3));
-    EXPECT_EQ(key_sequencer->room_of(1)->players.size(), 1u);
+    EXPECT_EQ(out.all<net::status>(1).back().players, 1u);
 }
 
 TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
@@ -245,7 +247,7 @@ TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
         say(2, net::typed_key{static_cast<std::uint8_t>(i)});
     }
     EXPECT_FALSE(out.was_closed(2));
-    EXPECT_EQ(key_sequencer->room_of(1)->log.size(), 2000u);
+    EXPECT_EQ(keys_seen(3).size(), 2000u);
 }
 
 TEST_F(Sequencer, PlayersWhoseGamesDifferEndTheRoomForEveryone) {

@@ -8,6 +8,14 @@ source "$(dirname "$0")/installed.sh" "$2" "$3"
 
 cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" ||
     fail "cmake --install failed: $(cat "$work/install.log")"
+# A prefix whose games folder is not on PATH: the menu entry names the program
+# by where it was installed.
+exec_line=$(grep '^Exec=' "$work/prefix/share/applications/$app_id.desktop")
+[ "$exec_line" = "Exec=$work/prefix/games/skyhurlers" ] || fail "the menu entry says $exec_line"
+PATH="$work/on-path/games:$PATH" cmake --install "$build_dir" --prefix "$work/on-path" >/dev/null
+exec_line=$(grep '^Exec=' "$work/on-path/share/applications/$app_id.desktop")
+[ "$exec_line" = "Exec=skyhurlers" ] || fail "on PATH, the menu entry says $exec_line"
+echo "ok: the menu entry names the program by its path unless it is on PATH"
 mv "$work/prefix" "$work/moved"
 (cd "$work/moved" && find . -type f | sed 's|^\./||') | expect_file_list
 check_tree "$work/moved"

@@ -9,17 +9,18 @@ source "$here_packaging/../platform/desktop/lib.sh" "$build_harness" "$2"
 
 app_id=org.skyhurlers.skyhurlers
 installed_files=(
-    bin/skyhurlers
+    games/skyhurlers
     bin/skyhurlers-headless
     bin/skyhurlers-server
     share/applications/$app_id.desktop
     share/metainfo/$app_id.metainfo.xml
-    share/man/man6/skyhurlers.6
-    share/man/man6/skyhurlers-headless.6
-    share/man/man6/skyhurlers-server.6
+    share/man/man6/skyhurlers.6.gz
+    share/man/man6/skyhurlers-headless.6.gz
+    share/man/man6/skyhurlers-server.6.gz
     share/skyhurlers/rules.txt
     share/skyhurlers/installed-files
     share/doc/skyhurlers/copyright
+    share/doc/skyhurlers/changelog.gz
 )
 icon_sizes=(16 32 48 64 128 192 256 512)
 for size in "${icon_sizes[@]}"; do
@@ -42,9 +43,25 @@ check_metadata() {
         fail "the desktop entry is not valid"
     appstreamcli validate --no-net --pedantic "$root/share/metainfo/$app_id.metainfo.xml" \
         >"$work/appstream.log" 2>&1 || fail "AppStream: $(cat "$work/appstream.log")"
-    for page in "$root"/share/man/man6/*.6; do
+    for page in "$root"/share/man/man6/*.6.gz; do
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "$page: $warnings"
+    done
+    # The pages are made from the tables --help prints: every option is in both.
+    local program option shown
+    for program in games/skyhurlers bin/skyhurlers-headless bin/skyhurlers-server; do
+        page="$root/share/man/man6/$(basename "$program").6.gz"
+        shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+        [ "$("$root/$program" -h)" = "$("$root/$program" --help)" ] || fail "$program: -h is not --help"
+        "$root/$program" --version | grep -qx "$(basename "$program") [0-9.]*" ||
+            fail "$program --version: $("$root/$program" --version 2>&1)"
+        local status=0
+        "$root/$program" --no-such-option >/dev/null 2>"$work/bad-option" || status=$?
+        [ "$status" = 2 ] && [ "$(wc -l <"$work/bad-option")" = 1 ] ||
+            fail "$program with a bad option: status $status, $(cat "$work/bad-option")"
+        for option in $("$root/$program" --help | grep -o '^  --[a-z-]*'); do
+            grep -q -- "^ *$option\b" <<<"$shown" || fail "$page lacks $option"
+        done
     done
     for size in "${icon_sizes[@]}"; do
         [ "$(identify -format %wx%h "$root/share/icons/hicolor/${size}x${size}/apps/skyhurlers.png")" \
@@ -74,7 +91,7 @@ check_installed_game() {
     mkdir -p "$work/reference"
     cp "$rules_file" "$work/reference/rules.txt"
     (cd "$work/reference" && "$build_harness" --time 1 --keys 'xy' --snap "$work/reference/snaps")
-    game_binary="$root/bin/skyhurlers"
+    game_binary="$root/games/skyhurlers"
     game_rules=
     [ -n "${DISPLAY:-}" ] && [ -n "$xvfb_pid" ] || start_display
     start_game SDL_AUDIODRIVER=dummy

@@ -26,10 +26,10 @@ wait_for_end "$(close_window)" 10
 read -r _ rate channels _ < <(grep '^audio ' "$stats") || fail "no sound device was opened"
 python3 "$here/tones.py" "$work/sound.raw" "$rate" "$channels" || fail "the sound is not as it should be"
 
-# As loud as the browser's speaker: 0.12 of full scale at the full volume.
+# As loud as the browser's speaker: 0.24 of full scale at the full volume.
 peak=$(python3 -c 'import array, sys
 samples = array.array("f", open(sys.argv[1], "rb").read())
 print("%.3f" % max(abs(value) for value in samples))' "$work/sound.raw")
-awk -v p="$peak" 'BEGIN { exit !(p >= 0.11 && p <= 0.125) }' || fail "the sound peaks at $peak, not 0.12"
+awk -v p="$peak" 'BEGIN { exit !(p >= 0.22 && p <= 0.25) }' || fail "the sound peaks at $peak, not 0.24"
 echo "ok: the sound peaks at $peak of full scale, as in the browser"
 echo "PASS: the firing, landing and hit sounds, in order, on time and as loud as in the browser"

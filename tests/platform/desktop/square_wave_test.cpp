@@ -1,4 +1,4 @@
-// The speaker's loudness: 0.12 of full scale at full volume, as the browser's
+// The speaker's loudness: 0.24 of full scale at full volume, as the browser's
 // speaker, and the volume setting scaling it down to silence.
 #include "platform/desktop/square_wave.h"
 
@@ -25,9 +25,9 @@ TEST(SquareWave, TheVolumeScalesTheBrowsersLoudness) {
         int volume;
         float peak;
     };
-    for (const volume_case c : {volume_case{100, 0.12f}, volume_case{50, 0.06f},
-                                volume_case{0, 0.0f}, volume_case{250, 0.12f}}) {
-        EXPECT_NEAR(peak_of_a_tone(c.volume), c.peak, 0.004f) << "volume " << c.volume;
+    for (const volume_case c : {volume_case{100, 0.24f}, volume_case{50, 0.12f},
+                                volume_case{0, 0.0f}, volume_case{250, 0.24f}}) {
+        EXPECT_NEAR(peak_of_a_tone(c.volume), c.peak, 0.008f) << "volume " << c.volume;
     }
 }
 

@@ -98,7 +98,26 @@ for manager in none openbox; do
         wait_for_end "$(close_window)" 10
     done
     game_binary_options=()
+    if [ "$manager" != none ]; then
+        # Maximised by the window manager, the same as fullscreen.
+        rm -rf "$XDG_CONFIG_HOME"
+        start_game SDL_AUDIODRIVER=dummy
+        wait_for_record key_wait 1
+        focus_game
+        type_keys 'xnAda\rBob\r 10\r0\r0\r1\r '
+        wait_for_record key_wait 12
+        python3 "$here/maximise_window.py" "$(window_id)"
+        for _ in $(seq 50); do
+            read -r x y w h <<<"$(inside)"
+            [ "$w" -ge 1300 ] && [ "$(pixel_of_window 200 20)" != "srgb(0,0,0)" ] && break
+            sleep 0.1
+        done
+        [ "$w" -ge 1300 ] || fail "the window manager did not maximise the window: $w x $h"
+        [ "$(pixel_of_window 200 20)" != "srgb(0,0,0)" ] ||
+            fail "maximised on 1366 x 768, the window is not filled"
+        wait_for_end "$(close_window)" 10
+    fi
     stop_display
-    echo "ok: $manager: 1366 x 768 whole on screen, fullscreen filled unless --whole"
+    echo "ok: $manager: 1366 x 768 whole on screen, fullscreen (and maximised) filled unless --whole"
 done
 echo "PASS: the window's place and size"

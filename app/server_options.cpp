@@ -1,0 +1,80 @@
+// The rows of the room server's command line and its help text.
+#include "app/server_options.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+bool has_page(const std::string &dir) {
+    struct stat info {};
+    return stat((dir + "/index.html").c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+cli::option flag(const char *name, const char *help, bool &slot) {
+    return {name, nullptr, help, [&slot](const std::string &, std::string &) {
+                slot = true;
+                return true;
+            }};
+}
+
+} // namespace
+
+std::vector<cli::option> server_option_table(server_options &options) {
+    net::server_settings &settings = options.settings;
+    std::vector<cli::option> rows = {
+        flag("--help", "print this help and end", options.help),
+        flag("--version", "print the game's version and end", options.version),
+        {"--port", "P", "the port for the page and the game's sockets (default 8080, 0 any free)",
+         [&settings](const std::string &value, std::string &error) {
+             long port = 0;
+             if (!cli::whole_number("--port", value, 0, 65535, port, error)) {
+                 return false;
+             }
+             settings.port = static_cast<unsigned short>(port);
+             return true;
+         }},
+        {"--bind", "ADDR", "listen on this address only (default: every interface)",
+         [&settings](const std::string &value, std::string &) {
+             settings.bind = value;
+             return true;
+         }},
+        {"--web", "DIR", "serve the browser build in DIR (tools/build-web.sh makes it)",
+         [&settings](const std::string &value, std::string &error) {
+             if (!has_page(value)) {
+                 error = "--web " + value + ": no index.html there (tools/build-web.sh DIR)";
+                 return false;
+             }
+             settings.web_dir = value;
+             return true;
+         }},
+        {"--origin", "URL",
+         "a page at URL (https://example.org) may open the game's socket;\n"
+         "again for more (default: the bound address, and the Host\n"
+         "the page was loaded from when that is an IP address or localhost)",
+         [&settings](const std::string &value, std::string &) {
+             settings.origins.push_back(value);
+             return true;
+         },
+         0, true},
+        {"--trusted-proxy", "ADDR",
+         "a reverse proxy at ADDR: its X-Forwarded-For names the client\n"
+         "the per-address caps count (from no one else)",
+         [&settings](const std::string &value, std::string &) {
+             settings.trusted_proxy = value;
+             return true;
+         }},
+        flag("--metrics", "the server's counters as text at /metrics", settings.metrics),
+    };
+    return rows;
+}
+
+std::string server_usage() {
+    server_options unused;
+    return cli::usage(
+        "usage: skyhurlers-server [OPTION]...",
+        "Hosts rooms for network play, and with --web serves the browser version.",
+        server_option_table(unused),
+        "/health answers \"ok\". SIGTERM or SIGINT tells every room the server is\n"
+        "restarting, closes them and ends; a second one ends at once.\n"
+        "A bad command line gives status 2, and so does a server that cannot start.\n");
+}

@@ -1,0 +1,83 @@
+// A whole room in this process with no socket at all: a sequencer on a
+// thread, the game's client, a friend and a watcher, each through the
+// loopback link. The networked game gives the same trace as the plain one.
+#include "game/main.h"
+#include "netplay/loopback_link.h"
+#include "netplay/network_source.h"
+#include "platform/headless/backend.h"
+#include "platform/run.h"
+#include "platform/trace.h"
+#include "room_keys.h"
+#include "room_loop.h"
+#include "support/scratch.h"
+#include "support/trace_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr auto SECONDS_5 = std::chrono::seconds(5);
+// The start of a one-fall match: names, settings and three shots.
+const std::string MATCH = "xnAda\rBob\r 20\r0\r1\r1\r 60\r45\r55\r135\r40\r45\r  n";
+
+TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
+    test_support::scratch_directory place;
+    std::filesystem::copy_file(test_support::repository_rules(), place.path() / "rules.txt");
+    place.enter();
+    netplay_test::room_loop rooms;
+    const auto loopback = [&rooms](netplay::link_events &events) {
+        return std::make_unique<netplay::loopback_link>(rooms, events);
+    };
+    std::string why;
+    netplay::room_client host(net::role::create, "", loopback, {}, net::SEAT_1);
+    ASSERT_TRUE(host.wait_welcome(SECONDS_5, why)) << why;
+    netplay::room_client other(net::role::join, host.join_code(), loopback);
+    ASSERT_TRUE(other.wait_welcome(SECONDS_5, why)) << why;
+    netplay::room_client watcher(net::role::watch, host.watch_code(), loopback);
+    ASSERT_TRUE(watcher.wait_welcome(SECONDS_5, why)) << why;
+
+    // The friend types the odd keys, each once the keys before it are in the log.
+    std::thread friend_types([&] {
+        for (std::size_t at = 0; at < MATCH.size(); ++at) {
+            if (at % 2 == 1) {
+                other.type(static_cast<unsigned char>(MATCH[at]));
+            }
+            if (!netplay_test::key_within(other, SECONDS_5)) {
+                return;
+            }
+        }
+    });
+    netplay::shared_script_keys typing(MATCH, 0, 2, host);
+    netplay::source_limits limits;
+    limits.stop_after = MATCH.size();
+    limits.idle_limit = SECONDS_5;
+    netplay::network_source keys(host, typing, limits);
+    pc::headless::backend headless(keys, static_cast<long>(host.clock_value()));
+    pc::trace_to_memory();
+    pc::run(headless, [] { GameMain(); });
+    const std::vector<std::string> networked = test_support::split_lines(pc::traced_text());
+    pc::trace_off();
+    friend_types.join();
+    EXPECT_EQ(keys.fault(), "");
+
+    std::string watched;
+    while (const std::optional<int> key = netplay_test::key_within(watcher, SECONDS_5)) {
+        watched += static_cast<char>(*key);
+        if (watched.size() == MATCH.size()) {
+            break;
+        }
+    }
+    EXPECT_EQ(watched, MATCH) << "the watcher's log is the keys in order";
+    const test_support::traced_run plain =
+        test_support::run_traced([] { GameMain(); }, MATCH, static_cast<long>(host.clock_value()));
+    EXPECT_GT(networked.size(), 10000u) << "the match went on through its shots";
+    EXPECT_EQ(networked, plain.lines);
+    host.leave();
+    other.leave();
+    watcher.leave();
+}
+
+} // namespace
