@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Stamps a built page folder with its build: every file the page loads gets
-its content hash in its address (so it can be cached for good), the service
+its content hash in its address (so it can be cached for good), the page's
+scripts and the game's are joined into one and its style sheet put inside it
+(fewer requests on a slow link), the service
 worker gets the build's name and the list of files with their SHA-256, the
 manifest lists the icons there are, favicon.ico is made from the smallest
 icon, and each file gets gzip and (if the brotli tool is there) brotli copies
@@ -17,9 +19,13 @@ import subprocess
 import sys
 from pathlib import Path
 
+# The page's scripts in the order they run, then the game's (which needs them
+# all): one script, each part as it would run alone, a classic script.
+BUNDLE = "skyhurlers-page.js"
+BUNDLED = ["shrink.js", "page.js", "touch-keys.js", "match.js", "facts.js", "playback.js", "offline.js",
+           "computer.js", "rooms.js", "net.js", "skyhurlers.js"]
 # Loaded by the page under an address with its hash: cached for good.
-VERSIONED = ["style.css", "shrink.js", "page.js", "touch-keys.js", "match.js", "playback.js", "offline.js", "computer.js",
-             "rooms.js", "facts.js", "net.js", "skyhurlers.js", "skyhurlers.wasm", "skyhurlers.data"]
+VERSIONED = [BUNDLE, "skyhurlers.wasm", "skyhurlers.data"]
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
                        ".txt"}
 ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")
@@ -65,12 +71,31 @@ def write_manifest(dist, found):
     path.write_text(json.dumps(manifest, indent=2) + "\n")
 
 
+def write_bundle(dist):
+    parts = []
+    for name in BUNDLED:
+        text = (dist / name).read_text(encoding="utf-8")
+        parts.append(f"// {name}\n{text}" + ("" if text.endswith("\n") else "\n"))
+    (dist / BUNDLE).write_text("".join(parts), encoding="utf-8")
+
+
+# The style sheet goes inside the page, which the first picture needs anyway:
+# one request fewer before the program's, which then has the page's connection.
+INLINED_STYLE = re.compile(r'<link rel="stylesheet" href="style.css[^"]*">|<style data-from="style.css">.*?</style>', re.S)
+
+
+def inline_style(dist, page):
+    style = (dist / "style.css").read_text(encoding="utf-8")
+    return INLINED_STYLE.sub(lambda _: f'<style data-from="style.css">\n{style}</style>', page)
+
+
 def stamp(dist):
+    write_bundle(dist)
     found = icons(dist)
     write_favicon(dist, found)
     write_manifest(dist, found)
     index = dist / "index.html"
-    page = index.read_text()
+    page = inline_style(dist, index.read_text())
     files = []
     for name in VERSIONED:
         path = dist / name

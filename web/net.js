@@ -4,8 +4,9 @@
 // instead of the queue. The game starts once the room's welcome has come (its
 // clock value is the game's time). Served by anything else, the page plays
 // alone, as it always did. The messages are those of docs/network.md.
-// The game's script loads at once; only its start waits for the room, and
-// every wait on the network is bounded (rooms.js tells whether the host makes rooms).
+// The game's script runs right after this one (the build joins them); only its
+// start waits for the room, and every wait on the network is bounded (rooms.js
+// tells whether the host makes rooms).
 (function () {
   var PROTOCOL_VERSION = SKYHURLERS_VERSIONS.protocol; // facts.js, made at build time
   var GAME_VERSION = SKYHURLERS_VERSIONS.game;
@@ -13,8 +14,6 @@
   var RETRIES = 6;
   var WELCOME_MS = 10000;
   var line = document.getElementById('room');
-  // The game's script, under the address the build gave it.
-  var gameScript = document.currentScript.getAttribute('data-game');
 
   function say(text, kind) {
     line.textContent = text;
@@ -50,9 +49,6 @@
       return;
     }
   }
-  var script = document.createElement('script');
-  script.src = gameScript;
-  document.body.appendChild(script);
   if (!window.WebSocket || location.protocol === 'file:') {
     startGame();
     return;

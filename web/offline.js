@@ -64,8 +64,37 @@
     hadController = true;
   });
 
+  // What this page has loaded goes into its build's cache before the worker
+  // installs, which keeps what is this build's and fetches only the rest: in
+  // WebKit the worker's requests miss the page's HTTP cache. Bounded, as the
+  // host may have gone silent since.
+  var HAND_OVER_MS = 5000;
+  var script = document.currentScript.src;
+
+  function handOver() {
+    if (hadController || !window.caches) {
+      return Promise.resolve();
+    }
+    var done = window.skyhurlersEarly.program.then(function (program) {
+      var files = [['index.html', location.href.split('#')[0]], [script, script], [program.url, program.url]];
+      return caches.open('skyhurlers-' + build).then(function (cache) {
+        return Promise.all(files.map(function (file) {
+          return fetch(file[1], { cache: 'force-cache' }).then(function (response) {
+            return response.ok ? cache.put(file[0], response) : undefined;
+          });
+        }));
+      });
+    });
+    var late = new Promise(function (give) {
+      setTimeout(give, HAND_OVER_MS);
+    });
+    return Promise.race([done, late]).catch(function () {});
+  }
+
   window.addEventListener('load', function () {
-    container.register('sw.js').then(watch).catch(function (error) {
+    handOver().then(function () {
+      return container.register('sw.js');
+    }).then(watch).catch(function (error) {
       console.warn('no offline copy: ' + error.message);
     });
   });

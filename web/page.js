@@ -12,11 +12,10 @@ var Module = (function () {
   var muteButton = document.getElementById('mute');
   var fullscreenButton = document.getElementById('fullscreen');
   var playAgainButton = document.getElementById('play-again');
-  var wasmFile = document.currentScript.getAttribute('data-wasm');
-  // The program is asked for at once, before the game's script has come, and
-  // that one answer is what the script compiles: no preload hint, which not
-  // every engine matches to the script's own request (it then loads it twice).
-  var wasmResponse = fetch(wasmFile, { credentials: 'same-origin' });
+  // The program was asked for by the page's head, before any script came, and
+  // that one answer is what the game's script compiles: no preload hint, which
+  // not every engine matches to the script's own request (it then loads it twice).
+  var wasmResponse = window.skyhurlersEarly.program;
   var WIDTH = 640;
   var HEIGHT = 480;
   var MARGIN = 8;
@@ -352,7 +351,7 @@ var Module = (function () {
     instantiateWasm: function (imports, receive) {
       wasmResponse.then(function (response) {
         if (!response.ok) {
-          throw new Error(wasmFile + ': ' + response.status);
+          throw new Error(response.url + ': ' + response.status);
         }
         // A server that sends another type defeats streaming; the bytes still do.
         return WebAssembly.instantiateStreaming(response.clone(), imports).catch(function () {

@@ -25,21 +25,23 @@
   }
 
   // Resolves to true or false, or null when the host did not answer in time.
+  // The page's head asked already (index.html), so the answer is not behind the scripts.
   function ask() {
-    if (!window.fetch || !window.AbortController) {
+    var early = window.skyhurlersEarly;
+    if (!early.roomsAnswer) {
       return Promise.resolve(null);
     }
-    var controller = new AbortController();
     var timer = setTimeout(function () {
-      controller.abort();
+      early.rooms.abort();
     }, ASK_MS);
-    return fetch(location.pathname, { method: 'HEAD', cache: 'no-store', signal: controller.signal })
+    return early.roomsAnswer
       .then(function (response) {
+        if (!response) {
+          return null;
+        }
         var rooms = response.headers.get(HEADER) === '1';
         keep(rooms);
         return rooms;
-      }, function () {
-        return null;
       }).finally(function () {
         clearTimeout(timer);
       });

@@ -17,10 +17,20 @@ function hex(buffer) {
 // address holds its hash may come from the HTTP cache as it is (the page has
 // just loaded it, and its hash is checked); any other is confirmed by the
 // server first. Each waits at most FETCH_MS, so a silent host fails the
-// install instead of holding it.
+// install instead of holding it. A file the page has put in the cache already
+// (offline.js) is kept without a fetch if it is this build's: WebKit's worker
+// does not reach the page's HTTP cache and would load it all again.
 var FETCH_MS = 30000;
 
-function keep(cache, file) {
+function ofThisBuild(file, response) {
+  return response.clone().arrayBuffer().then(function (body) {
+    return crypto.subtle.digest('SHA-256', body);
+  }).then(function (digest) {
+    return hex(digest) === file.sha256;
+  });
+}
+
+function fetchAndKeep(cache, file) {
   var controller = new AbortController();
   var timer = setTimeout(function () {
     controller.abort();
@@ -31,14 +41,20 @@ function keep(cache, file) {
     if (!response.ok) {
       throw new Error(file.url + ': ' + response.status);
     }
-    return response.clone().arrayBuffer().then(function (body) {
-      return crypto.subtle.digest('SHA-256', body);
-    }).then(function (digest) {
-      if (hex(digest) !== file.sha256) {
+    return ofThisBuild(file, response).then(function (ours) {
+      if (!ours) {
         throw new Error(file.url + ' is not from build ' + BUILD);
       }
       return cache.put(file.url, response);
     });
+  });
+}
+
+function keep(cache, file) {
+  return cache.match(file.url, { ignoreVary: true }).then(function (kept) {
+    return kept ? ofThisBuild(file, kept) : false;
+  }).then(function (ours) {
+    return ours ? undefined : fetchAndKeep(cache, file);
   });
 }
 
