@@ -5,6 +5,8 @@
 # (about 1 KB more than at -Oz); the link keeps -Oz (platform/web), which keeps
 # Asyncify's code small.
 WEB_CXX_FLAGS="-O3 -DNDEBUG"
-acorn_dir=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
+# grep reads the whole list (no -m1): dpkg cut off mid-write fails the pipeline under pipefail.
+acorn_dir=$(dpkg -L node-acorn | grep '/acorn/package.json$')
+acorn_dir=${acorn_dir%%$'\n'*}
 NODE_PATH="$(dirname "$(dirname "$acorn_dir")")${NODE_PATH:+:$NODE_PATH}"
 export NODE_PATH
