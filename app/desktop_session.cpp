@@ -3,6 +3,7 @@
 // stops the playback from any wait.
 #include "desktop_session.h"
 
+#include "app/playback_pace.h"
 #include "app/playback_speeds.h"
 #include "platform/framebuffer.h"
 #include "platform/pc.h"
@@ -63,22 +64,12 @@ void desktop_session::wait(int milliseconds) {
         window_.wait(milliseconds);
         return;
     }
-    double left = milliseconds;
-    do {
+    paced_wait(window_, milliseconds, PAUSE_SLICE_MS, [this] {
         stop_on_escape();
-        if (paused_) {
-            window_.idle(window_.clock_ms() + PAUSE_SLICE_MS);
-            continue;
-        }
-        if (speed_index_ == FASTEST) {
-            window_.wait(0);
-            return;
-        }
-        const double scaled =
-            std::min(left / PLAYBACK_SPEEDS[speed_index_].factor, double{PAUSE_SLICE_MS});
-        window_.wait(static_cast<int>(scaled + 0.5));
-        left -= scaled * PLAYBACK_SPEEDS[speed_index_].factor;
-    } while (left > 0.5 || paused_);
+        return paused_                   ? PAUSED
+               : speed_index_ == FASTEST ? AT_ONCE
+                                         : PLAYBACK_SPEEDS[speed_index_].factor;
+    });
     stop_on_escape();
 }
 

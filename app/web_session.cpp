@@ -3,6 +3,7 @@
 // shows at once.
 #include "web_session.h"
 
+#include "app/playback_pace.h"
 #include "platform/web/match_bridge.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace app {
 
 namespace {
 
-constexpr long SLICE_MS = 50;
+constexpr int SLICE_MS = 50;
 
 } // namespace
 
@@ -35,21 +36,10 @@ void web_session::wait(int milliseconds) {
         browser_.wait(milliseconds);
         return;
     }
-    double left = milliseconds;
-    do {
+    paced_wait(browser_, milliseconds, SLICE_MS, [this] {
         follow_page();
-        if (speed_ == pc::web::PLAYBACK_FASTEST) {
-            browser_.wait(0);
-            return;
-        }
-        if (speed_ == 0) {
-            browser_.idle(browser_.clock_ms() + SLICE_MS);
-            continue;
-        }
-        const double scaled = std::min(left / speed_, double{SLICE_MS});
-        browser_.wait(static_cast<int>(scaled + 0.5));
-        left -= scaled * speed_;
-    } while (left > 0.5 || speed_ == 0);
+        return speed_ == pc::web::PLAYBACK_FASTEST ? AT_ONCE : speed_;
+    });
 }
 
 void web_session::idle(long until_ms) {

@@ -15,11 +15,9 @@ class backend {
 
     key_source &keys() { return *keys_; }
     // From now on the keys come from `source` (often a source that wraps the
-    // back end's own keyboard); it must outlive its use.
-    void use_keys(key_source &source) {
-        keys_ = &source;
-        source.set_waker([this] { wake(); });
-    }
+    // back end's own keyboard); it must outlive its use. Set it before a run:
+    // the run hooks the source's waker to this back end and unhooks it at the end.
+    void use_keys(key_source &source) { keys_ = &source; }
 
     // Shows rows first..last of `screen`; the other rows are as last presented.
     virtual void present(const framebuffer &screen, int first_row, int last_row) = 0;

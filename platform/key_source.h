@@ -22,7 +22,9 @@ class key_source {
     // back end idles no later than that. -1: only when a key arrives.
     virtual long next_due_ms() const { return -1; }
     // A source fed from another thread calls `wake` (thread-safe) when a key
-    // arrives, to end the back end's idle wait.
+    // arrives, to end the back end's idle wait. Once set_waker returns, the
+    // old waker is never called again, even by a call already under way;
+    // nullptr unhooks it.
     virtual void set_waker(std::function<void()> wake) { (void)wake; }
 };
 

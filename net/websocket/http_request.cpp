@@ -3,11 +3,14 @@
 // HEAD, 413 a body, 414 too long an address, 431 too large a head.
 #include "http_request.h"
 
+#include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace net {
 
@@ -168,6 +171,21 @@ route route_request(const request_head &request, const route_settings &settings)
     answer.kind = route_kind::file;
     answer.file = name;
     return answer;
+}
+
+route route_bytes(std::string_view bytes, const route_settings &settings) {
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(HEADER_CAP);
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    boost::beast::error_code error;
+    parser.put(boost::asio::buffer(bytes.data(), bytes.size()), error);
+    if (!parser.is_header_done()) {
+        const bool failed = error && error != http::error::need_more;
+        return refusal(failed ? read_refusal(error, !parser.get().target().empty())
+                              : http::status::unknown,
+                       "", false);
+    }
+    return route_request(parser.get(), settings);
 }
 
 http::status read_refusal(boost::beast::error_code error, bool request_line_read) {

@@ -46,6 +46,11 @@ struct route {
 // The answer to a request whose head was read whole.
 route route_request(const request_head &request, const route_settings &settings);
 
+// The answer to `bytes` taken as all that arrived of a request, read with the
+// server's limits: a refusal with status 0 when its head is not whole yet.
+// The fuzzer's way in; the server reads a socket the same way.
+route route_bytes(std::string_view bytes, const route_settings &settings);
+
 // The status a request gets when its head could not be read, given whether
 // its request line was read whole; 0 when it gets none (the peer went, or
 // took too long).

@@ -57,7 +57,9 @@ float square_wave::next_sample() {
     if (gain_ > 0.0f) {
         wave = phase_ < 0.5 ? 1.0 : -1.0;
         wave += edge_correction(phase_, increment_);
-        wave -= edge_correction(std::fmod(phase_ + 0.5, 1.0), increment_);
+        // Not fmod(phase_ + 0.5, 1): just below 0.5 the sum rounds to 1.0, and
+        // the wrap to 0 would make the falling edge a rising one (a click).
+        wave -= edge_correction(phase_ < 0.5 ? phase_ + 0.5 : phase_ - 0.5, increment_);
         phase_ += increment_;
         phase_ -= std::floor(phase_);
     } else {

@@ -62,10 +62,25 @@ std::size_t rooms_made(unsigned short port, const char *address, int tries,
     return made;
 }
 
+// A room client's next key, within `limit`, by polling: these rows take
+// thousands of keys, and a waker's call may outlive a wait that set it.
+std::optional<int> polled_key(netplay::room_client &client, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (const auto key = client.poll()) {
+            return key;
+        }
+        if (client.ended() || std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // The keys a room's client has taken, waiting a little for each.
 std::size_t keys_that_came(netplay::room_client &client, std::size_t expected) {
     std::size_t taken = 0;
-    while (taken < expected && key_within(client, SECONDS_5)) {
+    while (taken < expected && polled_key(client, SECONDS_5)) {
         ++taken;
     }
     return taken;
@@ -276,7 +291,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              typist.send_frame(
                  hello_frame(net::role::join, own->join_code(), net::PROTOCOL_VERSION, 0xCAFE));
              typist.send_frame(key_frame('k'));
-             return joined == net::TOKENS_PER_ROOM + 4 && key_within(*own, SECONDS_5) == 'k';
+             return joined == net::TOKENS_PER_ROOM + 4 && polled_key(*own, SECONDS_5) == 'k';
          }},
         {"rooms made from one address until the server is full",
          [&](netplay::room_client &) {

@@ -1,7 +1,12 @@
 // Whole network games on loopback: two players and a watcher, late comers, a
 // desync, a lost link, the caps, the page's files and a computer player,
 // each compared with what the plain harness draws for the same keys.
+#include "netplay/network_source.h"
 #include "network_game.h"
+#include "platform/headless/backend.h"
+#include "platform/headless/script_keys.h"
+#include "platform/pc.h"
+#include "platform/run.h"
 #include "relay.h"
 
 #include <cstdio>
@@ -152,6 +157,22 @@ TEST_F(NetworkGame, TheConnectionCapTurnsAwayOnlyTheNewcomer) {
     EXPECT_FALSE(room->ended());
 }
 
+TEST_F(NetworkGame, TheCountersPageIsThereWhenAskedFor) {
+    net::server_settings settings;
+    settings.metrics = true;
+    start_server(settings);
+    const auto room = make_room();
+    raw_socket socket(port());
+    socket.send_bytes("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string page;
+    while (const auto got = socket.read_line(std::chrono::milliseconds(500))) {
+        page += *got;
+    }
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page;
+    EXPECT_NE(page.find("\nskyhurlers_rooms 1\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("skyhurlers_refused_total{reason=\"flood\"} 0"), std::string::npos);
+}
+
 TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
     const std::filesystem::path page = scratch.path() / "page";
     std::filesystem::create_directory(page);
@@ -174,6 +195,8 @@ TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
         {"GET /.secret HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"GET /missing.js HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
+        {"GET /health HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", 404},
     };
     for (const auto &each : cases) {
         EXPECT_EQ(http_status(port(), each.request), each.status) << each.request;
@@ -223,6 +246,33 @@ TEST_F(NetworkGame, AComputerPlayerTypesIntoTheRoomLikeARemotePlayer) {
     EXPECT_EQ(robots_end.status, 0) << robots_end.err;
     EXPECT_EQ(watched.status, 0) << watched.err;
     expect_same_as_plain({"robots", "watcher"});
+}
+
+// The room's thread wakes the back end whenever a key comes, and a back end
+// may be gone as soon as its run is over: keys after the run must never reach it.
+TEST_F(NetworkGame, KeysAfterTheRunNeverWakeTheBackEndThatIsGone) {
+    start_server();
+    const auto room = make_room();
+    const auto friend_in_room = room_client(net::role::join, room->join_code());
+    std::string why;
+    ASSERT_TRUE(friend_in_room->wait_welcome(SECONDS_5, why)) << why;
+    pc::headless::script_keys nothing("");
+    netplay::network_source keys(*room, nothing);
+    auto headless = std::make_unique<pc::headless::backend>(keys, 1L);
+    friend_in_room->type('x');
+    int taken = -1;
+    pc::run(*headless, [&] { taken = pc::getch(); });
+    EXPECT_EQ(taken, 'x');
+    headless.reset();
+    // Each key makes the room's thread call its waker, after the key is in.
+    friend_in_room->type('y');
+    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+    std::optional<int> later;
+    while (!later && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        later = room->poll();
+    }
+    EXPECT_EQ(later, std::optional<int>('y'));
 }
 
 } // namespace

@@ -6,24 +6,30 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace netplay_test {
 
 // The client's next key, or nothing if none came within `limit` (or it ended).
+// The waker holds its own share of what it signals: the client may still be
+// calling a copy of it after this returns.
 inline std::optional<int> key_within(netplay::room_client &room, std::chrono::milliseconds limit) {
-    std::mutex lock;
-    std::condition_variable woken;
-    room.set_waker([&] {
-        const std::lock_guard<std::mutex> hold(lock);
-        woken.notify_all();
+    struct signal {
+        std::mutex lock;
+        std::condition_variable woken;
+    };
+    const auto shared = std::make_shared<signal>();
+    room.set_waker([shared] {
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        shared->woken.notify_all();
     });
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::optional<int> key = room.poll();
-    std::unique_lock<std::mutex> hold(lock);
+    std::unique_lock<std::mutex> hold(shared->lock);
     while (!key && !room.ended() && std::chrono::steady_clock::now() < deadline) {
-        woken.wait_for(hold, std::chrono::milliseconds(5));
+        shared->woken.wait_for(hold, std::chrono::milliseconds(5));
         key = room.poll();
     }
     hold.unlock();

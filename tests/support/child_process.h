@@ -36,6 +36,7 @@ class running_child {
     child_result finish(std::chrono::milliseconds limit = std::chrono::seconds(120));
     // Its standard output so far.
     std::string output() const;
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

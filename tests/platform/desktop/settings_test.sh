@@ -29,7 +29,10 @@ for arguments in "--scale 0" "--volume 101" "--fullscreen --window" "--bogus" "-
     [ "$(wc -l <"$work/err")" = 1 ] && [ ! -s "$work/out" ] || fail "$arguments: $(cat "$work/err")"
 done
 "$game_binary" --version | grep -qx 'skyhurlers [0-9.]*' || fail "--version"
-"$game_binary" --help | grep -q "$settings" || fail "--help does not say where the settings live"
+# Read whole before matching: a reader that stops at the match would cut the
+# writer off, and pipefail would count that as a failure.
+help=$("$game_binary" --help)
+[[ $help == *"$settings"* ]] || fail "--help does not say where the settings live"
 echo "ok: bad options, --version and --help"
 
 start_display
@@ -37,8 +40,8 @@ start_game SDL_AUDIODRIVER=dummy
 wait_for_record key_wait 1
 focus_game
 [ "$(geometry)" = "WIDTH=640 HEIGHT=480 " ] || fail "the first window is $(geometry)"
-xprop -id "$(window_id)" _NET_WM_ICON | head -c 200 | grep -q 'Icon (64 x 64)' ||
-    fail "the window has no 64 x 64 icon: $(xprop -id "$(window_id)" _NET_WM_ICON | head -c 200)"
+icon=$(xprop -id "$(window_id)" _NET_WM_ICON)
+[[ ${icon:0:200} == *'Icon (64 x 64)'* ]] || fail "the window has no 64 x 64 icon: ${icon:0:200}"
 xdotool key F11
 wait_for_setting fullscreen=yes
 xdotool key F12

@@ -91,15 +91,11 @@ class keys_from_a_thread final : public pc::key_source {
             const std::lock_guard<std::mutex> hold(lock_);
             arrived_.push_back(code);
         }
-        if (wake_) {
-            wake_();
-        }
+        wake();
     }
     void finish() {
         done_ = true;
-        if (wake_) {
-            wake_();
-        }
+        wake();
     }
     std::optional<int> poll(long) override {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -114,9 +110,20 @@ class keys_from_a_thread final : public pc::key_source {
         const std::lock_guard<std::mutex> hold(lock_);
         return done_ && arrived_.empty();
     }
-    void set_waker(std::function<void()> wake) override { wake_ = std::move(wake); }
+    void set_waker(std::function<void()> wake) override {
+        const std::lock_guard<std::mutex> hold(waker_lock_);
+        wake_ = std::move(wake);
+    }
 
   private:
+    void wake() {
+        const std::lock_guard<std::mutex> hold(waker_lock_);
+        if (wake_) {
+            wake_();
+        }
+    }
+
+    std::mutex waker_lock_;
     mutable std::mutex lock_;
     std::vector<int> arrived_;
     std::atomic<bool> done_{false};
