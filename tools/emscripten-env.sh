@@ -5,7 +5,8 @@
 # (about 1 KB more than at -Oz); the link keeps -Oz (platform/web), which keeps
 # Asyncify's code small.
 WEB_CXX_FLAGS="-O3 -DNDEBUG"
-# grep reads the whole list (no -m1): dpkg cut off mid-write fails the pipeline under pipefail.
+# grep reads the whole list: stopping at the first match would end dpkg with
+# SIGPIPE, which pipefail turns into a silent failure of the sourcing script.
 acorn_dir=$(dpkg -L node-acorn | grep '/acorn/package.json$')
 acorn_dir=${acorn_dir%%$'\n'*}
 NODE_PATH="$(dirname "$(dirname "$acorn_dir")")${NODE_PATH:+:$NODE_PATH}"
