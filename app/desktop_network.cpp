@@ -8,6 +8,7 @@
 #include "net/websocket/server.h"
 #include "netplay/loopback_link.h"
 #include "netplay/network_backend.h"
+#include "netplay/network_options.h"
 #include "platform/run.h"
 
 #include <cstdio>
@@ -69,11 +70,18 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
         if (options.host) {
             server = std::make_unique<hosted_server>(options);
             joined = std::make_unique<netplay::room_client>(
-                net::role::create, "", [&server](netplay::link_events &events) {
+                net::role::create, "",
+                [&server](netplay::link_events &events) {
                     return std::make_unique<netplay::loopback_link>(server->rooms(), events);
-                });
+                },
+                netplay::reconnect_policy{},
+                netplay::seats_to_ask(net::role::create, options.computer.plays[0],
+                                      options.computer.plays[1]));
         } else {
-            joined = netplay::join_over_socket(*options.network.room);
+            netplay::room_address address = *options.network.room;
+            address.seats = netplay::seats_to_ask(address.wanted, options.computer.plays[0],
+                                                  options.computer.plays[1]);
+            joined = netplay::join_over_socket(address);
         }
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "skyhurlers: %s\n", failure.what());

@@ -5,6 +5,7 @@
 #include "computer/typist.h"
 
 #include "game/main.h"
+#include "netplay/network_options.h"
 #include "netplay/network_source.h"
 #include "platform/headless/backend.h"
 #include "platform/pc.h"
@@ -19,7 +20,14 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
                          const computer::seats &seats, harness::snapshot_series *snaps) {
-    const std::unique_ptr<netplay::room_client> joined = netplay::join_over_socket(*network.room);
+    netplay::room_address address = *network.room;
+    address.seats = netplay::seats_to_ask(address.wanted, seats.plays[0], seats.plays[1]);
+    if (address.wanted == net::role::create && !network.shared) {
+        // A maker with no script only watches as a player; one typing the
+        // whole script is both players at one keyboard.
+        address.seats = script.empty() ? 0 : net::BOTH_SEATS;
+    }
+    const std::unique_ptr<netplay::room_client> joined = netplay::join_over_socket(address);
     netplay::room_client &room = *joined;
     std::string why;
     if (!room.wait_welcome(WELCOME_TIME, why)) {

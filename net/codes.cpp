@@ -27,12 +27,16 @@ void random_bytes(unsigned char *bytes, std::size_t count) {
     }
 }
 
+bool in_alphabet(std::string_view text) {
+    return text.find_first_not_of(ALPHABET) == std::string_view::npos;
+}
+
 } // namespace
 
-std::string new_code() {
+std::string new_code(std::string_view prefix) {
     unsigned char bytes[CODE_LENGTH];
     random_bytes(bytes, sizeof bytes);
-    std::string code;
+    std::string code(prefix);
     for (const unsigned char byte : bytes) {
         code.push_back(ALPHABET[byte & 31u]);
     }
@@ -50,15 +54,33 @@ std::uint64_t random_token() {
 }
 
 bool well_formed_code(std::string_view code) {
-    if (code.size() != CODE_LENGTH) {
-        return false;
-    }
-    for (const char letter : code) {
-        if (ALPHABET.find(letter) == std::string_view::npos) {
-            return false;
+    return code.size() >= CODE_LENGTH && code.size() <= CODE_LENGTH + CODE_PREFIX_CAP &&
+           in_alphabet(code);
+}
+
+bool well_formed_prefix(std::string_view prefix) {
+    return prefix.size() <= CODE_PREFIX_CAP && in_alphabet(prefix);
+}
+
+std::string_view code_prefix(std::string_view code) {
+    return well_formed_code(code) ? code.substr(0, code.size() - CODE_LENGTH) : std::string_view();
+}
+
+std::string room_path(std::string_view code) {
+    const std::string_view prefix = code_prefix(code);
+    return prefix.empty() ? std::string("/ws") : "/ws/" + std::string(prefix);
+}
+
+std::string normal_code(std::string_view typed) {
+    std::string code;
+    for (const char letter : typed) {
+        if (letter == '-' || letter == ' ') {
+            continue;
         }
+        code.push_back(letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A')
+                                                      : letter);
     }
-    return true;
+    return code;
 }
 
 bool same_code(std::string_view a, std::string_view b) {

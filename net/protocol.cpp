@@ -3,6 +3,8 @@
 
 #include "codes.h"
 
+#include <algorithm>
+
 namespace net {
 
 namespace {
@@ -15,7 +17,10 @@ enum type : std::uint8_t {
     BYE = 5,
     ERROR = 6,
     STATUS = 7,
+    AGREED = 8,
 };
+
+bool valid_seats(std::uint8_t seats) { return seats >= SEAT_1 && seats <= BOTH_SEATS; }
 
 class writer {
   public:
@@ -119,14 +124,24 @@ std::optional<client_message> read_hello(reader &in, std::string &why) {
     hello message;
     message.protocol = in.u16();
     message.game = in.u16();
+    if (!in.ran_short() && message.protocol != PROTOCOL_VERSION) {
+        // Another version's hello: only its versions are read, so the
+        // sequencer can say in words which side is older.
+        return message;
+    }
     const std::uint8_t wanted = in.u8();
     message.code = in.text();
     message.token = in.u64();
+    message.seats = in.u8();
     if (in.ran_short()) {
         return refused<client_message>(why, "a short hello message");
     }
     if (wanted > static_cast<std::uint8_t>(role::watch)) {
         return refused<client_message>(why, "a hello with an unknown role");
+    }
+    if (message.seats > BOTH_SEATS ||
+        (wanted == static_cast<std::uint8_t>(role::watch) && message.seats != 0)) {
+        return refused<client_message>(why, "a hello that asks for seats a room has not");
     }
     message.wanted = static_cast<role>(wanted);
     const bool needs_code = message.wanted != role::create;
@@ -140,6 +155,7 @@ std::optional<client_message> read_hello(reader &in, std::string &why) {
 std::optional<server_message> read_welcome(reader &in, std::string &why) {
     welcome message;
     const std::uint8_t granted = in.u8();
+    message.seats = in.u8();
     message.clock_value = in.u32();
     message.join_code = in.text();
     message.watch_code = in.text();
@@ -158,7 +174,10 @@ std::optional<server_message> read_welcome(reader &in, std::string &why) {
         (player ? !well_formed_code(message.join_code) : !message.join_code.empty())) {
         return refused<server_message>(why, "a welcome with a malformed code");
     }
-    if (length > LOG_CAP || length != in.left()) {
+    if (message.seats > BOTH_SEATS || (!player && message.seats != 0)) {
+        return refused<server_message>(why, "a welcome with seats a room has not");
+    }
+    if (length > LOG_CAP || 2 * std::size_t{length} != in.left()) {
         return refused<server_message>(why, "a welcome whose log length is wrong");
     }
     if (message.your_keys > length || (!player && message.your_keys != 0)) {
@@ -166,6 +185,11 @@ std::optional<server_message> read_welcome(reader &in, std::string &why) {
     }
     const std::uint8_t *log = in.take(length);
     message.log.assign(log, log + length);
+    const std::uint8_t *seats = in.take(length);
+    message.log_seats.assign(seats, seats + length);
+    if (!std::all_of(message.log_seats.begin(), message.log_seats.end(), valid_seats)) {
+        return refused<server_message>(why, "a welcome with a key from no seat");
+    }
     return finished<server_message>(in, message, why, "welcome");
 }
 
@@ -197,6 +221,7 @@ bytes encode(const client_message &message) {
                 .u8(static_cast<std::uint8_t>(m.wanted))
                 .text(m.code)
                 .u64(m.token)
+                .u8(m.seats)
                 .take();
         }
         bytes operator()(const typed_key &m) const { return writer(KEY).u8(m.code).take(); }
@@ -213,19 +238,24 @@ bytes encode(const server_message &message) {
         bytes operator()(const welcome &m) const {
             return writer(WELCOME)
                 .u8(static_cast<std::uint8_t>(m.granted))
+                .u8(m.seats)
                 .u32(m.clock_value)
                 .text(m.join_code)
                 .text(m.watch_code)
                 .u32(m.your_keys)
                 .u32(static_cast<std::uint32_t>(m.log.size()))
                 .raw(m.log)
+                .raw(m.log_seats)
                 .take();
         }
         bytes operator()(const sequenced_key &m) const {
-            return writer(KEY).u32(m.position).u8(m.code).take();
+            return writer(KEY).u32(m.position).u8(m.code).u8(m.seats).take();
         }
         bytes operator()(const status &m) const {
-            return writer(STATUS).u8(m.players).u8(m.watchers).take();
+            return writer(STATUS).u8(m.players).u8(m.watchers).u8(m.seats).take();
+        }
+        bytes operator()(const agreed_digest &m) const {
+            return writer(AGREED).u32(m.position).u64(m.hash).take();
         }
         bytes operator()(const bye &) const { return writer(BYE).take(); }
         bytes operator()(const error &m) const {
@@ -285,8 +315,12 @@ std::optional<server_message> decode_server(const std::uint8_t *data, std::size_
         sequenced_key message;
         message.position = in.u32();
         message.code = in.u8();
+        message.seats = in.u8();
         if (!in.ran_short() && message.position >= LOG_CAP) {
             return refused<server_message>(why, "a key past the end of any log");
+        }
+        if (!in.ran_short() && !valid_seats(message.seats)) {
+            return refused<server_message>(why, "a key from no seat");
         }
         return finished<server_message>(in, message, why, "key");
     }
@@ -294,10 +328,21 @@ std::optional<server_message> decode_server(const std::uint8_t *data, std::size_
         status message;
         message.players = in.u8();
         message.watchers = in.u8();
-        if (message.players > PLAYERS_PER_ROOM || message.watchers > WATCHERS_PER_ROOM) {
+        message.seats = in.u8();
+        if (message.players > PLAYERS_PER_ROOM || message.watchers > WATCHERS_PER_ROOM ||
+            message.seats > BOTH_SEATS) {
             return refused<server_message>(why, "a status with more clients than a room holds");
         }
         return finished<server_message>(in, message, why, "status");
+    }
+    case AGREED: {
+        agreed_digest message;
+        message.position = in.u32();
+        message.hash = in.u64();
+        if (!in.ran_short() && message.position > LOG_CAP) {
+            return refused<server_message>(why, "a digest past the end of any log");
+        }
+        return finished<server_message>(in, message, why, "agreed digest");
     }
     case BYE:
         return finished<server_message>(in, bye{}, why, "bye");

@@ -24,17 +24,24 @@ inline std::string game_version_name(std::uint16_t number) {
     return std::to_string(number >> 8) + "." + std::to_string(number & 0xFF);
 }
 
-constexpr std::size_t LOG_CAP = 32768;                   // keys in one room's log
-constexpr std::size_t CLIENT_MESSAGE_CAP = 64;           // the largest is a hello
-constexpr std::size_t SERVER_MESSAGE_CAP = 64 + LOG_CAP; // the largest is a welcome
+constexpr std::size_t LOG_CAP = 32768;                       // keys in one room's log
+constexpr std::size_t CLIENT_MESSAGE_CAP = 64;               // the largest is a hello
+constexpr std::size_t SERVER_MESSAGE_CAP = 64 + 2 * LOG_CAP; // the largest is a welcome
 constexpr std::size_t ERROR_TEXT_CAP = 160;
-constexpr int PLAYERS_PER_ROOM = 8;
+constexpr int PLAYERS_PER_ROOM = 3; // one a seat (or one in both), and a maker in none
 constexpr int WATCHERS_PER_ROOM = 32;
 constexpr std::size_t TOKENS_PER_ROOM = 256; // players a room remembers, over its life
 
 using bytes = std::vector<std::uint8_t>;
 
 enum class role : std::uint8_t { create = 0, join = 1, watch = 2 };
+
+// A room's two seats as a set: player 1's (the maker's), player 2's (the
+// joiner's), or both, held by one client. Every key of the log carries the
+// seats of the client that typed it.
+constexpr std::uint8_t SEAT_1 = 1;
+constexpr std::uint8_t SEAT_2 = 2;
+constexpr std::uint8_t BOTH_SEATS = SEAT_1 | SEAT_2;
 
 enum class fault : std::uint8_t {
     version_mismatch = 1,
@@ -48,8 +55,10 @@ enum class fault : std::uint8_t {
     timeout = 9,
     log_full = 10,
     not_a_player = 11,
+    wrong_server = 12, // the code's prefix names another server
+    host_left = 13,    // the maker said goodbye: the room ends for all
 };
-constexpr std::uint8_t LAST_FAULT = 11;
+constexpr std::uint8_t LAST_FAULT = 13;
 
 // ---- from a client ----
 struct hello {
@@ -61,6 +70,9 @@ struct hello {
     // keys it received from each token, so a client that comes back knows
     // which of its keys were lost with the link.
     std::uint64_t token = 0;
+    // The seats asked for: none lets a maker sit in no seat and a joiner take
+    // the first one free; a joiner's token that held seats gets them back.
+    std::uint8_t seats = 0;
 };
 struct typed_key {
     std::uint8_t code = 0;
@@ -80,14 +92,24 @@ struct welcome {
     std::string watch_code;
     std::uint32_t your_keys = 0; // how many keys the room has from the hello's token
     bytes log;                   // every key so far
+    bytes log_seats;             // the seats each key of the log came from
+    std::uint8_t seats = 0;      // the seats granted (none for a watcher)
 };
 struct sequenced_key {
     std::uint32_t position = 0; // its place in the log, from 0
     std::uint8_t code = 0;
+    std::uint8_t seats = SEAT_1; // who typed it
 };
 struct status {
     std::uint8_t players = 0;
     std::uint8_t watchers = 0;
+    std::uint8_t seats = 0; // the seats whose holder is in the room now
+};
+// The players' digest at key `position`, which both players reported alike:
+// a watcher whose own differs knows its copy, not the room's, went astray.
+struct agreed_digest {
+    std::uint32_t position = 0;
+    std::uint64_t hash = 0;
 };
 struct error {
     fault reason = fault::malformed;
@@ -95,7 +117,7 @@ struct error {
 };
 
 using client_message = std::variant<hello, typed_key, digest, bye>;
-using server_message = std::variant<welcome, sequenced_key, status, bye, error>;
+using server_message = std::variant<welcome, sequenced_key, status, bye, error, agreed_digest>;
 
 bytes encode(const client_message &message);
 bytes encode(const server_message &message);

@@ -44,6 +44,13 @@ struct room {
     std::string join_code;
     std::string watch_code;
     bytes log;
+    bytes log_seats; // the seats each key came from
+    // The token each seat is bound to (0 while free), whether a client holds
+    // it now, and since when none has.
+    std::uint64_t seat_token[2] = {0, 0};
+    bool seat_held[2] = {false, false};
+    long seat_away_since_ms[2] = {-1, -1};
+    std::uint64_t maker = 0; // the token that made the room
     digest_window digests;
     std::map<std::uint64_t, typist> typed_by; // tokens that typed, at most TOKENS_PER_ROOM
     std::vector<std::uint64_t> players;

@@ -12,6 +12,12 @@ namespace net {
 namespace {
 
 std::string version_text(const hello &message) {
+    if (message.protocol < PROTOCOL_VERSION) {
+        return "this page or program is older than the server: reload the page, or update the "
+               "program (protocol " +
+               std::to_string(message.protocol) + ", the server's " +
+               std::to_string(PROTOCOL_VERSION) + ")";
+    }
     return "this server plays game version " + game_version_name(GAME_VERSION) + " over protocol " +
            std::to_string(PROTOCOL_VERSION) + "; the client has game version " +
            game_version_name(message.game) + " over protocol " + std::to_string(message.protocol);
@@ -37,6 +43,7 @@ sequencer::sequencer(outbox &out, sequencer_limits limits,
     : out_(out), limits_(limits), clock_value_(std::move(clock_value)) {}
 
 void sequencer::connected(client_id client, long now_ms, const std::string &address) {
+    latest_ms_ = std::max(latest_ms_, now_ms);
     address_use &use = addresses_[address];
     if (use.waiting >= limits_.hellos_per_address) {
         ++counters_.refused[static_cast<std::size_t>(fault::server_full)];
@@ -57,6 +64,7 @@ void sequencer::connected(client_id client, long now_ms, const std::string &addr
 
 void sequencer::received(client_id client, const std::uint8_t *data, std::size_t size,
                          long now_ms) {
+    latest_ms_ = std::max(latest_ms_, now_ms);
     const auto found = clients_.find(client);
     if (found == clients_.end()) {
         return;
@@ -75,7 +83,7 @@ void sequencer::received(client_id client, const std::uint8_t *data, std::size_t
             refuse(client, fault::malformed, "the server received a second hello");
             return;
         }
-        greet(client, state, *greeting);
+        greet(client, state, *greeting, now_ms);
         return;
     }
     if (!greeted) {
@@ -87,12 +95,59 @@ void sequencer::received(client_id client, const std::uint8_t *data, std::size_t
     } else if (const auto *report = std::get_if<digest>(&*message)) {
         compare(client, state, *report);
     } else {
+        const std::shared_ptr<room> in = state.in;
+        const bool host = (state.seats & SEAT_1) != 0 && state.token == in->maker;
+        out_.close(client);
+        leave(client);
+        if (host) {
+            end_room(in, fault::host_left, "the host ended the game");
+        }
+    }
+}
+
+// The seats a player's hello gets, or none if it asked for what others hold.
+// A token gets back the seats it held; a new one takes those asked for, or the
+// first free, once no client has held them for a while.
+std::uint8_t sequencer::seat(room &in, const hello &message, long now_ms) const {
+    std::uint8_t held = 0;
+    std::uint8_t free = 0;
+    for (int at = 0; at < 2; ++at) {
+        const auto bit = static_cast<std::uint8_t>(1 << at);
+        if (in.seat_token[at] == message.token && message.token != 0) {
+            held |= bit;
+        }
+        const bool abandoned = !in.seat_held[at] && in.seat_away_since_ms[at] >= 0 &&
+                               now_ms - in.seat_away_since_ms[at] >= limits_.seat_kept_ms;
+        if (in.seat_token[at] == 0 || abandoned) {
+            free |= bit;
+        }
+    }
+    if (held != 0) {
+        return held;
+    }
+    std::uint8_t wanted = message.seats;
+    if (wanted == 0 && message.wanted == role::join) {
+        wanted = (free & SEAT_1) != 0 ? SEAT_1 : free & SEAT_2;
+    }
+    return (wanted & free) == wanted ? wanted : 0;
+}
+
+// A player's token in a second connection is the same client come back: the
+// old connection, which the transport has not yet seen go, is let go.
+void sequencer::replace_same_token(const room &in, std::uint64_t token) {
+    std::vector<client_id> stale;
+    for (const std::uint64_t client : in.players) {
+        if (clients_.at(client).token == token) {
+            stale.push_back(client);
+        }
+    }
+    for (const client_id client : stale) {
         out_.close(client);
         leave(client);
     }
 }
 
-void sequencer::greet(client_id client, client_state &state, const hello &message) {
+void sequencer::greet(client_id client, client_state &state, const hello &message, long now_ms) {
     if (message.protocol != PROTOCOL_VERSION || message.game != GAME_VERSION) {
         refuse(client, fault::version_mismatch, version_text(message));
         return;
@@ -110,6 +165,7 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
             return;
         }
         joined = make_room(state.address);
+        joined->maker = message.token;
     } else {
         joined = find(message.wanted, message.code);
         if (joined == nullptr) {
@@ -118,6 +174,16 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
         }
     }
     const bool player = message.wanted != role::watch;
+    std::uint8_t seats = 0;
+    if (player) {
+        seats = seat(*joined, message, now_ms);
+        if (seats == 0 && (message.seats != 0 || message.wanted == role::join)) {
+            refuse(client, fault::room_full,
+                   "the room has both its players: ask for its watch code to watch");
+            return;
+        }
+        replace_same_token(*joined, message.token);
+    }
     std::vector<std::uint64_t> &list = player ? joined->players : joined->watchers;
     const std::size_t cap = player ? PLAYERS_PER_ROOM : WATCHERS_PER_ROOM;
     if (list.size() >= cap) {
@@ -132,15 +198,25 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
     state.in = joined;
     state.as = player ? role::join : role::watch;
     state.token = message.token;
+    state.seats = seats;
+    for (int at = 0; at < 2; ++at) {
+        if ((seats >> at & 1) != 0) {
+            joined->seat_token[at] = message.token;
+            joined->seat_held[at] = true;
+            joined->seat_away_since_ms[at] = -1;
+        }
+    }
 
     welcome reply;
     reply.granted = state.as;
+    reply.seats = seats;
     reply.clock_value = joined->clock_value;
     reply.join_code = player ? joined->join_code : std::string();
     reply.watch_code = joined->watch_code;
     const auto typed = joined->typed_by.find(message.token);
     reply.your_keys = player && typed != joined->typed_by.end() ? typed->second.keys : 0;
     reply.log = joined->log;
+    reply.log_seats = joined->log_seats;
     out_.send(client, encode(server_message(std::move(reply))));
     announce(*joined);
 }
@@ -163,8 +239,10 @@ std::shared_ptr<room> sequencer::make_room(const std::string &address) {
 // The allowance belongs to the token, so a client that reconnects gets no
 // fresh burst; a token counts against the room's memory once it types.
 void sequencer::type(client_id client, client_state &state, std::uint8_t code, long now_ms) {
-    if (state.as != role::join) {
-        refuse(client, fault::not_a_player, "a watcher cannot type");
+    if (state.as != role::join || state.seats == 0) {
+        refuse(client, fault::not_a_player,
+               state.as == role::join ? "a client in no seat cannot type"
+                                      : "a watcher cannot type");
         return;
     }
     room &to = *state.in;
@@ -190,8 +268,9 @@ void sequencer::type(client_id client, client_state &state, std::uint8_t code, l
         end_room(state.in, fault::log_full, "the room's key log is full: this network game ends");
         return;
     }
-    const sequenced_key key{static_cast<std::uint32_t>(to.log.size()), code};
+    const sequenced_key key{static_cast<std::uint32_t>(to.log.size()), code, state.seats};
     to.log.push_back(code);
+    to.log_seats.push_back(state.seats);
     ++typing.keys;
     ++counters_.keys;
     broadcast(to, encode(server_message(key)));
@@ -301,10 +380,17 @@ void sequencer::leave(client_id client) {
         return;
     }
     const std::shared_ptr<room> in = found->second.in;
+    const std::uint8_t seats = found->second.seats;
     greeted_or_gone(found->second);
     clients_.erase(found);
     if (in == nullptr) {
         return;
+    }
+    for (int at = 0; at < 2; ++at) {
+        if ((seats >> at & 1) != 0) {
+            in->seat_held[at] = false;
+            in->seat_away_since_ms[at] = latest_ms_;
+        }
     }
     remove_from(in->players, client);
     remove_from(in->watchers, client);
@@ -312,6 +398,7 @@ void sequencer::leave(client_id client) {
 }
 
 void sequencer::expire(long now_ms) {
+    latest_ms_ = std::max(latest_ms_, now_ms);
     std::vector<client_id> late;
     for (const auto &[client, state] : clients_) {
         if (state.in == nullptr && now_ms - state.connected_ms >= limits_.handshake_ms) {
@@ -352,8 +439,11 @@ void sequencer::broadcast(const room &to, const bytes &message) {
 }
 
 void sequencer::announce(const room &to) {
-    broadcast(to, encode(server_message(status{static_cast<std::uint8_t>(to.players.size()),
-                                               static_cast<std::uint8_t>(to.watchers.size())})));
+    const auto seats =
+        static_cast<std::uint8_t>((to.seat_held[0] ? SEAT_1 : 0) | (to.seat_held[1] ? SEAT_2 : 0));
+    broadcast(to,
+              encode(server_message(status{static_cast<std::uint8_t>(to.players.size()),
+                                           static_cast<std::uint8_t>(to.watchers.size()), seats})));
 }
 
 // Every room's code is compared, whatever matched before, so the time taken

@@ -38,6 +38,7 @@ struct sequencer_limits {
     long empty_room_ms = 20000;          // an empty room waits this long for a reconnect
     double keys_per_second = 40;         // a token's sustained typing...
     double key_burst = 400;              // ...and how far ahead of it a paste may run
+    long seat_kept_ms = 5000; // a seat waits this long for its token before a new one may take it
 };
 
 // What happened since the start, for the server's counters page.
@@ -79,6 +80,7 @@ class sequencer {
         std::shared_ptr<room> in; // null until the hello is accepted
         role as = role::join;
         std::uint64_t token = 0;
+        std::uint8_t seats = 0; // the room's seats it holds
         long last_digest = -1;
     };
     struct address_use {
@@ -86,7 +88,9 @@ class sequencer {
         std::size_t waiting = 0; // sockets before their hello
     };
 
-    void greet(client_id client, client_state &state, const hello &message);
+    void greet(client_id client, client_state &state, const hello &message, long now_ms);
+    std::uint8_t seat(room &in, const hello &message, long now_ms) const;
+    void replace_same_token(const room &in, std::uint64_t token);
     std::shared_ptr<room> make_room(const std::string &address);
     void type(client_id client, client_state &state, std::uint8_t code, long now_ms);
     void compare(client_id client, client_state &state, const digest &message);
@@ -107,6 +111,7 @@ class sequencer {
     std::map<std::string, address_use> addresses_;
     std::uint64_t next_serial_ = 1;
     sequencer_counters counters_;
+    long latest_ms_ = 0; // the latest time a call gave, for what happens in one without it
 };
 
 } // namespace net

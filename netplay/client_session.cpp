@@ -9,16 +9,17 @@
 namespace netplay {
 
 client_session::client_session(link &to_room, net::role wanted, std::string code,
-                               std::uint64_t token, reconnect_policy policy)
-    : link_(to_room), wanted_(wanted), code_(std::move(code)), token_(token), policy_(policy) {}
+                               std::uint64_t token, reconnect_policy policy, std::uint8_t seats)
+    : link_(to_room), wanted_(wanted), code_(std::move(code)), token_(token), policy_(policy),
+      seats_(seats) {}
 
-void client_session::start() { hello(wanted_, code_); }
+void client_session::start() { hello(wanted_, code_, seats_); }
 
-void client_session::hello(net::role wanted, const std::string &code) {
+void client_session::hello(net::role wanted, const std::string &code, std::uint8_t seats) {
     connection_ = link_.connect();
     ready_ = false;
     link_.send(net::encode(net::client_message(
-        net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code, token_})));
+        net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code, token_, seats})));
 }
 
 void client_session::received(int connection, const std::uint8_t *data, std::size_t size,
@@ -38,31 +39,38 @@ void client_session::received(int connection, const std::uint8_t *data, std::siz
     } else if (const auto *key = std::get_if<net::sequenced_key>(&*message)) {
         if (key->position == log_.size()) {
             log_.push_back(key->code);
+            log_seats_.push_back(key->seats);
         } else if (key->position > log_.size()) {
             finish("the server skipped keys: this network game ends");
         }
     } else if (const auto *count = std::get_if<net::status>(&*message)) {
         status_.players = count->players;
         status_.watchers = count->watchers;
+        status_.seats = count->seats;
     } else if (const auto *refusal = std::get_if<net::error>(&*message)) {
         fault_ = refusal->text;
     }
 }
 
 void client_session::welcomed(net::welcome message) {
-    const bool extends = message.log.size() >= log_.size() &&
-                         std::equal(log_.begin(), log_.end(), message.log.begin());
-    if (!extends || message.your_keys > typed_.size()) {
+    const bool extends =
+        message.log.size() >= log_.size() &&
+        std::equal(log_.begin(), log_.end(), message.log.begin()) &&
+        std::equal(log_seats_.begin(), log_seats_.end(), message.log_seats.begin());
+    const bool same_seats = !first_welcome_ || message.seats == first_welcome_->seats;
+    if (!extends || !same_seats || message.your_keys > typed_.size()) {
         finish("the room's log changed while this side was away: this network game ends");
         return;
     }
     const std::size_t room_has = message.your_keys;
     log_.swap(message.log);
+    log_seats_.swap(message.log_seats);
     status_.connected = true;
     ready_ = true;
     attempts_ = 0;
     if (!first_welcome_) {
         message.log = log_; // what this side must catch up with
+        message.log_seats = log_seats_;
         first_welcome_ = std::move(message);
     }
     for (std::size_t at = room_has; at < typed_.size(); ++at) {
@@ -99,7 +107,8 @@ void client_session::tick(long now_ms) {
     reconnect_at_ms_ = -1;
     const bool as_player = player();
     hello(as_player ? net::role::join : net::role::watch,
-          as_player ? first_welcome_->join_code : first_welcome_->watch_code);
+          as_player ? first_welcome_->join_code : first_welcome_->watch_code,
+          first_welcome_->seats);
 }
 
 void client_session::finish(const std::string &reason) {
@@ -109,9 +118,12 @@ void client_session::finish(const std::string &reason) {
     reconnect_at_ms_ = -1;
 }
 
-std::optional<int> client_session::next_key() {
+std::optional<net::sequenced_key> client_session::next_key() {
     if (taken_ < log_.size()) {
-        return log_[taken_++];
+        const net::sequenced_key key{static_cast<std::uint32_t>(taken_), log_[taken_],
+                                     log_seats_[taken_]};
+        ++taken_;
+        return key;
     }
     return std::nullopt;
 }

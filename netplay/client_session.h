@@ -17,6 +17,7 @@ namespace netplay {
 struct room_status {
     int players = 0;
     int watchers = 0;
+    std::uint8_t seats = 0; // the seats whose holder is in the room
     bool connected = false;
 };
 
@@ -28,9 +29,10 @@ struct reconnect_policy {
 
 class client_session {
   public:
-    // `code` is empty to create a room. `token` is this side's, kept for every hello.
+    // `code` is empty to create a room. `token` is this side's, kept for every
+    // hello; `seats` are those asked for (net::hello's).
     client_session(link &to_room, net::role wanted, std::string code, std::uint64_t token,
-                   reconnect_policy policy = {});
+                   reconnect_policy policy = {}, std::uint8_t seats = 0);
 
     // Connects and says hello.
     void start();
@@ -43,8 +45,8 @@ class client_session {
     // When tick has something to do, on the caller's clock; -1 for never.
     long due_ms() const { return reconnect_at_ms_; }
 
-    // The next key of the log, if it has come.
-    std::optional<int> next_key();
+    // The next key of the log, with its position and seats, if it has come.
+    std::optional<net::sequenced_key> next_key();
     // A key typed on this side; sent to the room, played when it comes back.
     void type(int code);
     // The game waits for key number taken(); `digest` is its state now.
@@ -55,6 +57,8 @@ class client_session {
     // The room's first welcome: its codes, the clock value, the log to catch up with.
     const std::optional<net::welcome> &first_welcome() const { return first_welcome_; }
     bool player() const { return first_welcome_ && first_welcome_->granted == net::role::join; }
+    // The seats this side holds (none for a watcher).
+    std::uint8_t seats() const { return first_welcome_ ? first_welcome_->seats : 0; }
     // No key will ever come: the session has ended and every key is taken.
     bool ended() const { return finished_ && taken_ == log_.size(); }
     // No more keys will come (some may still wait to be taken).
@@ -69,7 +73,7 @@ class client_session {
     const room_status &status() const { return status_; }
 
   private:
-    void hello(net::role wanted, const std::string &code);
+    void hello(net::role wanted, const std::string &code, std::uint8_t seats);
     void welcomed(net::welcome message);
     void finish(const std::string &reason);
 
@@ -78,10 +82,12 @@ class client_session {
     const std::string code_;
     const std::uint64_t token_;
     const reconnect_policy policy_;
+    const std::uint8_t seats_;
     int connection_ = -1; // the link's current connection
     bool ready_ = false;  // its welcome has come
     std::optional<net::welcome> first_welcome_;
     net::bytes log_;
+    net::bytes log_seats_;
     std::size_t taken_ = 0;
     long last_digest_ = -1;
     net::bytes typed_; // every key this side typed; the room says how many it has

@@ -29,9 +29,9 @@ cli::option room_row(const char *name, net::role wanted, network_options &option
                     return false;
                 }
                 if (with_code) {
-                    room.code = value.substr(space + 1);
+                    room.code = net::normal_code(value.substr(space + 1));
                     if (!net::well_formed_code(room.code)) {
-                        error = std::string(name) + ": '" + room.code +
+                        error = std::string(name) + ": '" + value.substr(space + 1) +
                                 "' is not a room code (12 letters and digits)";
                         return false;
                     }
@@ -82,6 +82,17 @@ std::vector<cli::option> harness_network_rows(network_options &options) {
              return true;
          }},
     };
+}
+
+std::uint8_t seats_to_ask(net::role wanted, bool computer_plays_1, bool computer_plays_2) {
+    switch (wanted) {
+    case net::role::create:
+        return computer_plays_2 ? net::BOTH_SEATS : net::SEAT_1;
+    case net::role::join:
+        return computer_plays_1 && computer_plays_2 ? net::BOTH_SEATS : 0;
+    default:
+        return 0;
+    }
 }
 
 bool check_network_options(const network_options &options, std::string &error) {

@@ -25,6 +25,10 @@ std::vector<cli::option> room_option_rows(network_options &options);
 // --create HOST[:P], --share I/N, --stop-after N: the harness's own.
 std::vector<cli::option> harness_network_rows(network_options &options);
 
+// The seats a client asks for in its hello: a maker sits in player 1's, a
+// joiner in the first free; a computer playing a side here sits in that side's.
+std::uint8_t seats_to_ask(net::role wanted, bool computer_plays_1, bool computer_plays_2);
+
 // The combinations that make no sense; false with a one-line reason.
 bool check_network_options(const network_options &options, std::string &error);
 

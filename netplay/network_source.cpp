@@ -16,14 +16,16 @@ std::optional<int> network_source::poll(long now_ms) {
     while (const std::optional<int> typed = local_.poll(now_ms)) {
         room_.type(*typed);
     }
-    const std::optional<int> key = room_.poll();
+    const std::optional<net::sequenced_key> key = room_.poll();
     const auto now = std::chrono::steady_clock::now();
     if (key) {
         last_key_ = now;
-    } else if (limits_.idle_limit && now - last_key_ > *limits_.idle_limit) {
+        return key->code;
+    }
+    if (limits_.idle_limit && now - last_key_ > *limits_.idle_limit) {
         idle_too_long_ = true;
     }
-    return key;
+    return std::nullopt;
 }
 
 bool network_source::ended() const {
@@ -32,7 +34,9 @@ bool network_source::ended() const {
 }
 
 void network_source::key_wait_begins(long now_ms) {
-    room_.key_wait(pc::machine_digest());
+    if (!catching_up()) {
+        room_.key_wait(pc::machine_digest());
+    }
     local_.key_wait_begins(now_ms);
     last_key_ = std::chrono::steady_clock::now();
 }

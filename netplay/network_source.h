@@ -1,7 +1,7 @@
 // The key source of a network client: it wraps this side's own source (the
 // keyboard, or a script) and sends what that gives to the room, and it
 // delivers the room's keys, in log order, to the game. At every key wait it
-// reports the digest of the machine's state.
+// reports the digest of the machine's state; none while catching up.
 #pragma once
 
 #include "netplay/room_client.h"

@@ -13,12 +13,12 @@ constexpr auto LONGEST_SLEEP = std::chrono::milliseconds(200);
 } // namespace
 
 room_client::room_client(net::role wanted, std::string code, const link_maker &make_link,
-                         reconnect_policy policy)
+                         reconnect_policy policy, std::uint8_t seats)
     : link_(make_link(*this)) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         session_ = std::make_unique<client_session>(*link_, wanted, std::move(code),
-                                                    net::random_token(), policy);
+                                                    net::random_token(), policy, seats);
         session_->start();
     }
     thread_ = std::thread([this] { run(); });
@@ -131,7 +131,12 @@ bool room_client::player() const {
     return session_->player();
 }
 
-std::optional<int> room_client::poll() {
+std::uint8_t room_client::seats() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return session_->seats();
+}
+
+std::optional<net::sequenced_key> room_client::poll() {
     std::lock_guard<std::mutex> hold(mutex_);
     return session_->next_key();
 }

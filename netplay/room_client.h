@@ -22,9 +22,10 @@ class room_client final : private link_events {
   public:
     using link_maker = std::function<std::unique_ptr<link>(link_events &)>;
 
-    // Makes the link and connects at once; `code` is empty to create a room.
+    // Makes the link and connects at once; `code` is empty to create a room,
+    // `seats` those asked for (net::hello's).
     room_client(net::role wanted, std::string code, const link_maker &make_link,
-                reconnect_policy policy = {});
+                reconnect_policy policy = {}, std::uint8_t seats = 0);
     ~room_client() override;
     room_client(const room_client &) = delete;
     room_client &operator=(const room_client &) = delete;
@@ -36,8 +37,10 @@ class room_client final : private link_events {
     std::string join_code() const;
     std::string watch_code() const;
     bool player() const;
+    std::uint8_t seats() const;
 
-    std::optional<int> poll();
+    // The log's next key, with its position and the seats it came from.
+    std::optional<net::sequenced_key> poll();
     bool ended() const;
     std::string fault() const;
     void type(int code);

@@ -7,9 +7,12 @@
 namespace netplay {
 
 std::unique_ptr<room_client> join_over_socket(const room_address &address) {
-    return std::make_unique<room_client>(address.wanted, address.code, [&](link_events &events) {
-        return std::make_unique<socket_link>(address.host, address.port, events);
-    });
+    return std::make_unique<room_client>(
+        address.wanted, address.code,
+        [&](link_events &events) {
+            return std::make_unique<socket_link>(address.host, address.port, events);
+        },
+        reconnect_policy{}, address.seats);
 }
 
 socket_link::socket_link(std::string host, unsigned short port, link_events &events)

@@ -17,7 +17,8 @@ struct room_address {
     std::string host;
     unsigned short port = 8080;
     net::role wanted = net::role::create;
-    std::string code; // empty to create
+    std::string code;       // empty to create
+    std::uint8_t seats = 0; // those asked for (net::hello's)
 };
 
 // A client of the room at `address`, over a socket link.

@@ -5,6 +5,9 @@
 # (about 1 KB more than at -Oz); the link keeps -Oz (platform/web), which keeps
 # Asyncify's code small.
 WEB_CXX_FLAGS="-O3 -DNDEBUG"
-acorn_dir=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
+# grep reads the whole list: stopping at the first match would end dpkg with
+# SIGPIPE, which pipefail turns into a silent failure of the sourcing script.
+acorn_dir=$(dpkg -L node-acorn | grep '/acorn/package.json$')
+acorn_dir=${acorn_dir%%$'\n'*}
 NODE_PATH="$(dirname "$(dirname "$acorn_dir")")${NODE_PATH:+:$NODE_PATH}"
 export NODE_PATH

@@ -79,7 +79,7 @@
   function hello() {
     // A reconnect names the room by the code it was welcomed with.
     var codeBytes = room ? (room.player ? room.join : room.watch) : code;
-    var message = new Uint8Array(7 + codeBytes.length + 8);
+    var message = new Uint8Array(7 + codeBytes.length + 9);
     var view = new DataView(message.buffer);
     message[0] = 1;
     view.setUint16(1, PROTOCOL_VERSION);
@@ -90,6 +90,8 @@
       message[7 + i] = codeBytes.charCodeAt(i);
     }
     message.set(token, 7 + codeBytes.length);
+    // The seats asked for: a maker sits in player 1's, a joiner in the first free.
+    message[15 + codeBytes.length] = room ? room.seats : wanted === 0 ? 1 : 0;
     return message;
   }
 
@@ -126,6 +128,7 @@
   function welcomed(bytes, view) {
     var at = 1;
     var player = bytes[at++] === 1;
+    var seats = bytes[at++];
     var clockValue = view.getUint32(at);
     at += 4;
     var joinLength = bytes[at++];
@@ -148,7 +151,7 @@
     ready = true;
     attempts = 0;
     if (!room) {
-      room = { player: player, join: join, watch: watch, clockValue: clockValue,
+      room = { player: player, seats: seats, join: join, watch: watch, clockValue: clockValue,
                catchUp: log.length };
       start();
     }
@@ -192,12 +195,12 @@
     }
     if (bytes[0] === 2) {
       welcomed(bytes, view);
-    } else if (bytes[0] === 3 && bytes.length === 6) {
+    } else if (bytes[0] === 3 && bytes.length === 7) {
       if (view.getUint32(1) === log.length) {
         log.push(bytes[5]);
         feed();
       }
-    } else if (bytes[0] === 7 && bytes.length === 3) {
+    } else if (bytes[0] === 7 && bytes.length === 4) {
       counts = { players: bytes[1], watchers: bytes[2] };
       show();
     } else if (bytes[0] === 6 && bytes.length >= 3) {
@@ -207,7 +210,10 @@
 
   function connect() {
     var scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-    socket = new WebSocket(scheme + location.host + '/ws');
+    // A code's letters before its last twelve name the server that holds the room.
+    var named = room ? (room.player ? room.join : room.watch) : code;
+    var prefix = named.length > 12 ? '/' + named.slice(0, named.length - 12) : '';
+    socket = new WebSocket(scheme + location.host + '/ws' + prefix);
     socket.binaryType = 'arraybuffer';
     ready = false;
     var opened = false;

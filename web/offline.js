@@ -75,14 +75,20 @@
     if (hadController || !window.caches) {
       return Promise.resolve();
     }
+    // The program's own answer, as the page's head got it (the largest file);
+    // the others asked for again from the HTTP cache.
     var done = window.skyhurlersEarly.program.then(function (program) {
-      var files = [['index.html', location.href.split('#')[0]], [script, script], [program.url, program.url]];
+      var files = [['index.html', location.href.split('#')[0]], [script, script]];
       return caches.open('skyhurlers-' + build).then(function (cache) {
-        return Promise.all(files.map(function (file) {
+        var kept = files.map(function (file) {
           return fetch(file[1], { cache: 'force-cache' }).then(function (response) {
             return response.ok ? cache.put(file[0], response) : undefined;
           });
-        }));
+        });
+        if (program.ok && !program.bodyUsed) {
+          kept.push(cache.put(program.url, program.clone()));
+        }
+        return Promise.all(kept);
       });
     });
     var late = new Promise(function (give) {

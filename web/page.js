@@ -30,6 +30,9 @@ var Module = (function () {
   var SIDE_MAX_TOUCH = 480;
   var KEY_ROWS = 4;
   var KEY_COLUMNS = 10;
+  // Upright on a phone, where ten across are narrower than a finger: seven across in six rows.
+  var NARROW_ROWS = 6;
+  var NARROW_COLUMNS = 7;
   var KEY_GAP = 4;
   var KEY_MIN = 44;
   var KEY_MAX = 60;
@@ -88,7 +91,9 @@ var Module = (function () {
   // box (keysBox), and whether every key is a finger wide and all fits.
   function below(viewWidth, viewHeight, ratio, touch) {
     var sideWidth = viewWidth - 2 * MARGIN;
-    var keys = touch ? keysHeight(sideWidth) : 0;
+    var narrow = touch && viewHeight > viewWidth && keysWidth(KEY_COLUMNS, KEY_MIN) > sideWidth;
+    // Six rows a finger tall, which leave the picture what they can.
+    var keys = !touch ? 0 : narrow ? NARROW_ROWS * KEY_MIN + (NARROW_ROWS - 1) * KEY_GAP : keysHeight(sideWidth);
     var sideHeight = controlsHeight(sideWidth, !touch) + (touch ? GAP + keys : 0);
     var picture = pictureSize(sideWidth, viewHeight - 2 * MARGIN - GAP - sideHeight, ratio);
     var top = Math.max(MARGIN, (viewHeight - picture.height - GAP - sideHeight) / 2);
@@ -96,9 +101,9 @@ var Module = (function () {
       name: 'below',
       picture: picture,
       keys: keys,
-      // Upright, ten keys side by side are narrower than a finger on a phone: no layout does better.
-      fits: viewHeight > viewWidth || keysWidth(KEY_COLUMNS, KEY_MIN) <= sideWidth,
+      fits: !touch || keysWidth(narrow ? NARROW_COLUMNS : KEY_COLUMNS, KEY_MIN) <= sideWidth,
       usable: true,
+      narrow: narrow,
       stage: { left: (viewWidth - picture.width) / 2, top: top },
       side: { left: MARGIN, top: top + picture.height + GAP, width: sideWidth, height: sideHeight },
     };
@@ -242,7 +247,7 @@ var Module = (function () {
     var chosen = choose(arrangements);
     // Below one device pixel a game pixel the picture is shown area-averaged (shrink.js).
     var shrunk = chosen.picture.scale < 1;
-    document.body.className = chosen.name + (shrunk ? ' shrunk' : '');
+    document.body.className = chosen.name + (chosen.narrow ? ' narrow' : '') + (shrunk ? ' shrunk' : '');
     window.skyhurlersShrink(shrunk ? Math.round(chosen.picture.width * ratio) : null,
                             Math.round(chosen.picture.height * ratio));
     canvas.style.width = chosen.picture.width + 'px';

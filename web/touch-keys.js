@@ -11,6 +11,10 @@
     ['a', 's', 'd', 'f', 'g', 'h', 'j', 'k', 'l', 'Backspace'],
     ['Shift', 'z', 'x', 'c', 'v', 'b', 'n', 'm', ' ', 'Enter'],
   ];
+  // Upright on a phone, seven across (each a finger wide): the digits in two
+  // rows with BACKSPACE and a wide ENTER, then the letters in order (style.css).
+  var NARROW = '1234567890'.split('').concat(['Backspace', 'Enter'], 'abcdefghijklmnopqrstuvwxyz'.split(''),
+                                             ['Shift', ' ']);
   var LABELS = { Backspace: '\u232b', Shift: '\u21e7', ' ': '\u2423', Enter: '\u23ce' };
   var NAMES = { Backspace: 'Backspace', Shift: 'Shift', ' ': 'Space', Enter: 'Enter' };
   var shifted = false;
@@ -39,6 +43,7 @@
       button.setAttribute('data-key', key);
       button.setAttribute('aria-label', NAMES[key] || key);
       button.textContent = LABELS[key] || key;
+      button.style.setProperty('--narrow-order', NARROW.indexOf(key));
       if (key.length > 1 || key === ' ') {
         button.className = 'named';
       }

@@ -6,8 +6,9 @@ namespace net {
 namespace {
 
 const char *const FAULT_NAMES[] = {
-    "",      "version_mismatch", "wrong_code", "room_full", "server_full", "desync", "too_large",
-    "flood", "malformed",        "timeout",    "log_full",  "not_a_player"};
+    "",         "version_mismatch", "wrong_code",   "room_full", "server_full",
+    "desync",   "too_large",        "flood",        "malformed", "timeout",
+    "log_full", "not_a_player",     "wrong_server", "host_left"};
 static_assert(sizeof FAULT_NAMES / sizeof FAULT_NAMES[0] == LAST_FAULT + 1, "a name a reason");
 
 void line(std::string &out, const std::string &name, std::uint64_t value) {

@@ -58,11 +58,18 @@ class Sequencer : public ::testing::Test {
     void connect(net::client_id client, const std::string &address = "192.0.2.1") {
         key_sequencer->connected(client, now, address);
     }
+    // A maker asks for player 1's seat, a joiner for the first free.
     void arrive(net::client_id client, net::role wanted, const std::string &code = "",
                 std::uint64_t token = 0, const std::string &address = "192.0.2.1") {
+        arrive_asking(client, wanted, code, wanted == net::role::create ? net::SEAT_1 : 0, token,
+                      address);
+    }
+    void arrive_asking(net::client_id client, net::role wanted, const std::string &code,
+                       std::uint8_t seats, std::uint64_t token = 0,
+                       const std::string &address = "192.0.2.1") {
         connect(client, address);
         say(client, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
-                               token != 0 ? token : 1000 + client});
+                               token != 0 ? token : 1000 + client, seats});
     }
     // A room made by client 1, joined by client 2 and watched by client 3.
     net::welcome full_room() {
@@ -117,7 +124,8 @@ TEST_F(Sequencer, ALateJoinerGetsTheWholeLogAndTheClockValue) {
 }
 
 TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
-    const net::welcome made = full_room();
+    arrive(1, net::role::create);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
     arrive(4, net::role::join, made.join_code, 0xABCDEF);
     say(4, net::typed_key{'a'});
     say(1, net::typed_key{'b'});
@@ -125,14 +133,20 @@ TEST_F(Sequencer, APlayerWhoComesBackLearnsHowManyOfItsKeysTheRoomHas) {
     key_sequencer->disconnected(4);
     arrive(5, net::role::join, made.join_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(5).at(0).your_keys, 2u);
-    arrive(6, net::role::join, made.join_code, 0x123456);
-    EXPECT_EQ(out.all<net::welcome>(6).at(0).your_keys, 0u);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_2) << "its seat, back";
+    arrive_asking(6, net::role::join, made.join_code, net::SEAT_1, 0x123456);
+    EXPECT_EQ(last_fault(6), net::fault::room_full) << "another token in the maker's seat";
     arrive(7, net::role::watch, made.watch_code, 0xABCDEF);
     EXPECT_EQ(out.all<net::welcome>(7).at(0).your_keys, 0u) << "a watcher types nothing";
 }
 
 TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
-    const net::welcome made = full_room();
+    // Player 2's seat is free; each bad player takes it with one token, in turn.
+    limits.seat_kept_ms = 0;
+    make();
+    arrive(1, net::role::create);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
+    arrive(3, net::role::watch, made.watch_code);
     say(1, net::typed_key{'x'});
     struct bad {
         const char *name;
@@ -167,7 +181,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::malformed},
         {"oversized",
          [&](net::client_id c) {
-             arrive(c, net::role::join, made.join_code);
+             arrive(c, net::role::join, made.join_code, 5555);
              const net::bytes big(net::CLIENT_MESSAGE_CAP * 4, 3);
              key_sequencer->received(c, big.data(), big.size(), now);
          },
@@ -180,7 +194,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::malformed},
         {"second hello",
          [&](net::client_id c) {
-             arrive(c, net::role::join, made.join_code);
+             arrive(c, net::role::join, made.join_code, 5555);
              say(c, net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, net::role::create, ""});
          },
          net::fault::malformed},
@@ -198,7 +212,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
          net::fault::malformed},
         {"flood",
          [&](net::client_id c) {
-             arrive(c, net::role::join, made.join_code);
+             arrive(c, net::role::join, made.join_code, 5555);
              for (int i = 0; i < static_cast<int>(limits.key_burst) + 2; ++i) {
                  say(c, net::typed_key{0});
              }
@@ -214,7 +228,7 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
         EXPECT_TRUE(out.was_closed(client)) << each.name;
         EXPECT_EQ(last_fault(client), each.reason) << each.name;
         const auto counts = out.all<net::status>(1);
-        EXPECT_TRUE(counts.empty() || counts.back().players == 2)
+        EXPECT_TRUE(counts.empty() || counts.back().players == 1)
             << each.name << ": not in the room";
         if (each.reason != net::fault::flood) {
             EXPECT_EQ(keys_seen(3).size(), log_before) << each.name;
@@ -222,9 +236,8 @@ TEST_F(Sequencer, ABadClientIsClosedAndTheRoomGoesOn) {
         EXPECT_EQ(out.all<net::error>(1).size(), faults_before) << each.name;
     }
     EXPECT_FALSE(out.was_closed(1));
-    EXPECT_FALSE(out.was_closed(2));
     EXPECT_FALSE(out.was_closed(3));
-    EXPECT_EQ(out.all<net::status>(1).back().players, 2u);
+    EXPECT_EQ(out.all<net::status>(1).back().players, 1u);
 }
 
 TEST_F(Sequencer, TypingAtAPersonsPaceIsNeverAFlood) {
@@ -339,7 +352,7 @@ TEST_F(Sequencer, AnEmptyRoomWaitsForAReconnectThenGoes) {
     }
     key_sequencer->expire(now);
     EXPECT_EQ(key_sequencer->room_count(), 1u);
-    arrive(8, net::role::join, made.join_code);
+    arrive(8, net::role::join, made.join_code, 1002);
     EXPECT_EQ(out.all<net::welcome>(8).at(0).log, net::bytes{'q'});
     key_sequencer->disconnected(8);
     key_sequencer->expire(now + 1);
@@ -357,12 +370,79 @@ TEST_F(Sequencer, RoomsAndSeatsHaveCaps) {
     arrive(3, net::role::create);
     EXPECT_EQ(last_fault(3), net::fault::server_full);
     const std::string code = out.all<net::welcome>(1).at(0).join_code;
-    for (int i = 1; i < net::PLAYERS_PER_ROOM; ++i) {
-        arrive(10 + i, net::role::join, code);
-        EXPECT_FALSE(out.was_closed(10 + i));
-    }
+    arrive(11, net::role::join, code);
+    EXPECT_FALSE(out.was_closed(11));
     arrive(99, net::role::join, code);
-    EXPECT_EQ(last_fault(99), net::fault::room_full);
+    EXPECT_EQ(last_fault(99), net::fault::room_full) << "a third player";
+    EXPECT_NE(out.all<net::error>(99).at(0).text.find("watch"), std::string::npos);
+}
+
+TEST_F(Sequencer, SeatsAreBoundToTokensAndTagEveryKey) {
+    const net::welcome made = full_room();
+    EXPECT_EQ(made.seats, net::SEAT_1) << "the maker is player 1";
+    EXPECT_EQ(out.all<net::welcome>(2).at(0).seats, net::SEAT_2) << "the joiner player 2";
+    EXPECT_EQ(out.all<net::welcome>(3).at(0).seats, 0) << "a watcher sits nowhere";
+    EXPECT_EQ(out.all<net::status>(3).back().seats, net::BOTH_SEATS);
+    say(2, net::typed_key{'b'});
+    say(1, net::typed_key{'a'});
+    const auto keys = out.all<net::sequenced_key>(3);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].seats, net::SEAT_2);
+    EXPECT_EQ(keys[1].seats, net::SEAT_1);
+    EXPECT_EQ(key_sequencer->room_of(1)->log_seats, (net::bytes{2, 1}));
+
+    // Player 2 goes: the seat waits for its token a while, then a new one may take it.
+    key_sequencer->disconnected(2);
+    EXPECT_EQ(out.all<net::status>(1).back().seats, net::SEAT_1);
+    arrive(4, net::role::join, made.join_code);
+    EXPECT_EQ(last_fault(4), net::fault::room_full) << "the seat is kept for its token";
+    now += limits.seat_kept_ms;
+    arrive(5, net::role::join, made.join_code);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_2);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).log_seats, (net::bytes{2, 1}));
+}
+
+TEST_F(Sequencer, OneClientMayHoldBothSeatsOrNone) {
+    arrive_asking(1, net::role::create, "", net::BOTH_SEATS);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
+    EXPECT_EQ(made.seats, net::BOTH_SEATS);
+    say(1, net::typed_key{'x'});
+    EXPECT_EQ(out.all<net::sequenced_key>(1).at(0).seats, net::BOTH_SEATS);
+    arrive(2, net::role::join, made.join_code);
+    EXPECT_EQ(last_fault(2), net::fault::room_full);
+    arrive(3, net::role::watch, made.watch_code);
+    EXPECT_FALSE(out.was_closed(3));
+
+    arrive_asking(4, net::role::create, "", 0);
+    const net::welcome seatless = out.all<net::welcome>(4).at(0);
+    EXPECT_EQ(seatless.seats, 0);
+    say(4, net::typed_key{'x'});
+    EXPECT_EQ(last_fault(4), net::fault::not_a_player) << "no seat, no keys";
+    arrive(5, net::role::join, seatless.join_code);
+    arrive(6, net::role::join, seatless.join_code);
+    EXPECT_EQ(out.all<net::welcome>(5).at(0).seats, net::SEAT_1) << "the first free seat";
+    EXPECT_EQ(out.all<net::welcome>(6).at(0).seats, net::SEAT_2);
+}
+
+TEST_F(Sequencer, TheHostsGoodbyeEndsTheRoomAPlayer2sDoesNot) {
+    const net::welcome made = full_room();
+    say(2, net::bye{});
+    EXPECT_EQ(key_sequencer->room_count(), 1u);
+    arrive(4, net::role::join, made.join_code, 1002);
+    say(1, net::bye{});
+    EXPECT_EQ(key_sequencer->room_count(), 0u);
+    for (const net::client_id client : {3, 4}) {
+        EXPECT_EQ(last_fault(client), net::fault::host_left) << client;
+        EXPECT_EQ(out.all<net::error>(client).back().text, "the host ended the game");
+    }
+}
+
+TEST_F(Sequencer, AnOlderPageIsToldToReload) {
+    connect(1);
+    const std::uint8_t first_hello[] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+    key_sequencer->received(1, first_hello, sizeof first_hello, now);
+    EXPECT_EQ(last_fault(1), net::fault::version_mismatch);
+    EXPECT_NE(out.all<net::error>(1).at(0).text.find("reload the page"), std::string::npos);
 }
 
 TEST_F(Sequencer, EachAddressHasCapsOnRoomsAndWaitingHellos) {
@@ -398,7 +478,7 @@ TEST_F(Sequencer, EachAddressHasCapsOnRoomsAndWaitingHellos) {
 
 TEST_F(Sequencer, TheTypingAllowanceIsTheTokensAcrossReconnects) {
     const net::welcome made = full_room();
-    const std::uint64_t token = 0xFEED;
+    const std::uint64_t token = 1002; // player 2's, in a connection of its own
     arrive(4, net::role::join, made.join_code, token);
     for (int i = 0; i < static_cast<int>(limits.key_burst); ++i) {
         say(4, net::typed_key{0});
@@ -413,7 +493,11 @@ TEST_F(Sequencer, TheTypingAllowanceIsTheTokensAcrossReconnects) {
 }
 
 TEST_F(Sequencer, OnlyTokensThatTypedCountAgainstTheRoomsMemory) {
-    const net::welcome made = full_room();
+    // Joiners come and go through player 2's seat, free again as each goes.
+    limits.seat_kept_ms = 0;
+    make();
+    arrive(1, net::role::create);
+    const net::welcome made = out.all<net::welcome>(1).at(0);
     net::client_id next = 100;
     for (std::size_t i = 0; i < net::TOKENS_PER_ROOM + 10; ++i) {
         const net::client_id client = next++;
@@ -427,13 +511,13 @@ TEST_F(Sequencer, OnlyTokensThatTypedCountAgainstTheRoomsMemory) {
         say(client, net::typed_key{'t'});
         key_sequencer->disconnected(client);
     }
-    say(2, net::typed_key{'t'});
+    say(1, net::typed_key{'t'});
     arrive(1000, net::role::join, made.join_code, 123);
     EXPECT_FALSE(out.was_closed(1000));
     say(1000, net::typed_key{'t'});
     EXPECT_EQ(last_fault(1000), net::fault::room_full);
-    say(2, net::typed_key{'t'});
-    EXPECT_FALSE(out.was_closed(2)) << "a token that typed before types on";
+    say(1, net::typed_key{'t'});
+    EXPECT_FALSE(out.was_closed(1)) << "a token that typed before types on";
 }
 
 TEST_F(Sequencer, ClosingAllTellsEveryRoomAndHandshake) {

@@ -38,7 +38,9 @@ struct scene {
         greeting.watch_code = "WWWWWWWWWWWW";
         greeting.clock_value = 1994;
         greeting.your_keys = your_keys;
+        greeting.log_seats.assign(log.size(), net::SEAT_1);
         greeting.log = std::move(log);
+        greeting.seats = net::SEAT_1;
         from_room(greeting);
     }
     template <typename Message>
@@ -67,7 +69,7 @@ TEST_F(Session, SaysHelloWithItsTokenAndPlaysTheWelcomesLogThenEachKey) {
     EXPECT_EQ(session.catch_up_length(), 2u);
     std::string played;
     while (const auto key = session.next_key()) {
-        played += static_cast<char>(*key);
+        played += static_cast<char>(key->code);
     }
     EXPECT_EQ(played, "abc");
     EXPECT_TRUE(session.status().connected);

@@ -68,7 +68,7 @@ std::optional<int> polled_key(netplay::room_client &client, std::chrono::millise
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (const auto key = client.poll()) {
-            return key;
+            return key->code;
         }
         if (client.ended() || std::chrono::steady_clock::now() >= deadline) {
             return std::nullopt;
@@ -128,8 +128,8 @@ class HostileClients : public NetworkGame {
         settings.connections = CONNECTIONS;
         settings.trusted_proxy = PROXY;
         // Small buffers, so that a slow reader shows soon: room for a welcome
-        // of the longest log here (KEY_BURST keys), little more.
-        settings.queue_cap = 1536;
+        // of the longest log here (KEY_BURST keys of two bytes), little more.
+        settings.queue_cap = 2560;
         settings.send_buffer = 4096;
         settings.limits.handshake_ms = 400;
         settings.limits.empty_room_ms = 300; // the matches' rooms go soon after them
@@ -275,23 +275,20 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
              }
              return refusal(again) == net::fault::flood;
          }},
-        {"joins that never type, to use up the room's tokens",
+        {"players beyond the room's two seats",
          [&](netplay::room_client &) {
              const auto own = make_room();
+             std::vector<std::unique_ptr<raw_socket>> joiners;
              std::size_t joined = 0;
-             for (std::uint64_t token = 1; token <= net::TOKENS_PER_ROOM + 4; ++token) {
-                 raw_socket s(port(), from("127.0.0.62"));
-                 s.upgrade();
-                 s.send_frame(
+             for (std::uint64_t token = 1; token <= 6; ++token) {
+                 joiners.push_back(std::make_unique<raw_socket>(port(), from("127.0.0.62")));
+                 joiners.back()->upgrade();
+                 joiners.back()->send_frame(
                      hello_frame(net::role::join, own->join_code(), net::PROTOCOL_VERSION, token));
-                 joined += welcomed(s) ? 1 : 0;
+                 joined += welcomed(*joiners.back()) ? 1 : 0;
              }
-             raw_socket typist(port(), from("127.0.0.62"));
-             typist.upgrade();
-             typist.send_frame(
-                 hello_frame(net::role::join, own->join_code(), net::PROTOCOL_VERSION, 0xCAFE));
-             typist.send_frame(key_frame('k'));
-             return joined == net::TOKENS_PER_ROOM + 4 && polled_key(*own, SECONDS_5) == 'k';
+             joiners[0]->send_frame(key_frame('k'));
+             return joined == 2 && polled_key(*own, SECONDS_5) == 'k';
          }},
         {"rooms made from one address until the server is full",
          [&](netplay::room_client &) {
@@ -351,7 +348,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
          }},
         {"a slow reader dropped while keys go out to the room",
          [&](netplay::room_client &) {
-             const auto own = make_room();
+             const auto own = make_room(net::SEAT_1);
              socket_origin slow = from("127.0.0.67");
              slow.receive_buffer = 1;
              raw_socket reader(port(), slow);

@@ -32,7 +32,7 @@ TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
         return std::make_unique<netplay::loopback_link>(rooms, events);
     };
     std::string why;
-    netplay::room_client host(net::role::create, "", loopback);
+    netplay::room_client host(net::role::create, "", loopback, {}, net::SEAT_1);
     ASSERT_TRUE(host.wait_welcome(SECONDS_5, why)) << why;
     netplay::room_client other(net::role::join, host.join_code(), loopback);
     ASSERT_TRUE(other.wait_welcome(SECONDS_5, why)) << why;

@@ -51,18 +51,18 @@ void NetworkGame::start_server(net::server_settings settings) {
     serving = std::thread([this] { server->run(); });
 }
 
-std::unique_ptr<netplay::room_client> NetworkGame::room_client(net::role wanted,
-                                                               const std::string &code) {
+std::unique_ptr<netplay::room_client>
+NetworkGame::room_client(net::role wanted, const std::string &code, std::uint8_t seats) {
     return std::make_unique<netplay::room_client>(
         wanted, code,
         [this](netplay::link_events &events) {
             return std::make_unique<netplay::socket_link>("127.0.0.1", port(), events);
         },
-        netplay::reconnect_policy{0});
+        netplay::reconnect_policy{0}, seats);
 }
 
-std::unique_ptr<netplay::room_client> NetworkGame::make_room() {
-    auto room = room_client(net::role::create, "");
+std::unique_ptr<netplay::room_client> NetworkGame::make_room(std::uint8_t seats) {
+    auto room = room_client(net::role::create, "", seats);
     std::string why;
     EXPECT_TRUE(room->wait_welcome(SECONDS_5, why)) << why;
     return room;

@@ -44,10 +44,13 @@ class NetworkGame : public ::testing::Test {
     unsigned short port() const { return server->port(); }
     std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
 
-    // A room made by this test, which stays in it as a player who never types.
-    std::unique_ptr<netplay::room_client> make_room();
-    // A client of this server's room: to create, `code` is empty.
-    std::unique_ptr<netplay::room_client> room_client(net::role wanted, const std::string &code);
+    // A room made by this test, which stays in it as a player: in no seat,
+    // so that two clients can take both, unless told to sit in `seats`.
+    std::unique_ptr<netplay::room_client> make_room(std::uint8_t seats = 0);
+    // A client of this server's room: to create, `code` is empty; `seats` as
+    // its hello asks (a joiner's none takes the first free).
+    std::unique_ptr<netplay::room_client> room_client(net::role wanted, const std::string &code,
+                                                      std::uint8_t seats = 0);
     std::unique_ptr<test_support::running_child> client(const std::string &name,
                                                         std::vector<std::string> arguments);
     // What the plain harness draws and traces for the same keys and clock value.

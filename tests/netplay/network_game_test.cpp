@@ -34,7 +34,7 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
     net::server_settings settings;
     settings.limits.key_burst = 10000; // this test types the whole match at once
     start_server(settings);
-    const auto room = make_room();
+    const auto room = make_room(net::SEAT_1);
     const std::string keys = decoded(match);
     for (const char key : keys) {
         room->type(static_cast<unsigned char>(key));
@@ -55,16 +55,24 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
 }
 
 TEST_F(NetworkGame, LateSharersTypeOnlyTheKeysTheRoomHasNotLogged) {
-    start_server();
+    net::server_settings settings;
+    settings.limits.seat_kept_ms = 0; // the early typist's seat is free once it goes
+    start_server(settings);
     const auto room = make_room();
     const std::string keys = decoded(match);
     const std::size_t typed_before = 20;
-    for (std::size_t at = 0; at < typed_before; ++at) {
-        room->type(static_cast<unsigned char>(keys[at]));
-    }
-    for (std::size_t taken = 0; taken < typed_before; ++taken) {
-        ASSERT_TRUE(key_within(*room, SECONDS_5))
-            << "the room's own keys came back up to " << taken;
+    {
+        const auto early = room_client(net::role::join, room->join_code());
+        std::string why;
+        ASSERT_TRUE(early->wait_welcome(SECONDS_5, why)) << why;
+        for (std::size_t at = 0; at < typed_before; ++at) {
+            early->type(static_cast<unsigned char>(keys[at]));
+        }
+        for (std::size_t taken = 0; taken < typed_before; ++taken) {
+            ASSERT_TRUE(key_within(*room, SECONDS_5))
+                << "the early typist's keys came back up to " << taken;
+        }
+        early->leave();
     }
     play_the_match_between_two(room->join_code());
     play_plain(match, room->clock_value());
@@ -90,21 +98,14 @@ TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
         client("left", {"--join", address(), room->join_code(), "--keys", match, "--share", "0/2"});
     auto right = client(
         "right", {"--join", address(), room->join_code(), "--keys", match, "--share", "1/2"});
-    // Once both play, a player whose copy of the game is not what it should be.
-    raw_socket corrupted(port());
-    ASSERT_EQ(corrupted.upgrade(), 101);
-    corrupted.send_frame(hello_frame(net::role::join, room->join_code()));
-    for (int players = 0; players < 4;) {
-        const auto frame = corrupted.read_frame(SECONDS_5);
-        ASSERT_TRUE(frame) << "the room's status";
-        std::string why;
-        const auto message = net::decode_server(frame->data(), frame->size(), why);
-        ASSERT_TRUE(message) << why;
-        if (const auto *count = std::get_if<net::status>(&*message)) {
-            players = count->players;
-        }
+    // Once both play, the room's maker (a player in no seat) reports a copy of
+    // the game that is not what it should be.
+    const auto seated = std::chrono::steady_clock::now() + SECONDS_5;
+    while (room->status().players < 3 && std::chrono::steady_clock::now() < seated) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    corrupted.send_frame(net::encode(net::client_message(net::digest{0, 0xBAD})));
+    ASSERT_EQ(room->status().players, 3);
+    room->key_wait(0xBAD);
     for (auto *side : {left.get(), right.get()}) {
         const auto ended = side->finish();
         EXPECT_EQ(ended.status, 1);
@@ -267,12 +268,13 @@ TEST_F(NetworkGame, KeysAfterTheRunNeverWakeTheBackEndThatIsGone) {
     // Each key makes the room's thread call its waker, after the key is in.
     friend_in_room->type('y');
     const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
-    std::optional<int> later;
+    std::optional<net::sequenced_key> later;
     while (!later && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         later = room->poll();
     }
-    EXPECT_EQ(later, std::optional<int>('y'));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->code, 'y');
 }
 
 } // namespace

@@ -26,7 +26,7 @@ inline std::optional<int> key_within(netplay::room_client &room, std::chrono::mi
         shared->woken.notify_all();
     });
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::optional<int> key = room.poll();
+    std::optional<net::sequenced_key> key = room.poll();
     std::unique_lock<std::mutex> hold(shared->lock);
     while (!key && !room.ended() && std::chrono::steady_clock::now() < deadline) {
         shared->woken.wait_for(hold, std::chrono::milliseconds(5));
@@ -34,7 +34,7 @@ inline std::optional<int> key_within(netplay::room_client &room, std::chrono::mi
     }
     hold.unlock();
     room.set_waker(nullptr);
-    return key;
+    return key ? std::optional<int>(key->code) : std::nullopt;
 }
 
 } // namespace netplay_test

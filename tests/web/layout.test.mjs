@@ -27,10 +27,10 @@ servePageForTests((served, launched) => {
 // in device pixels per game pixel (null: as large as fits, not whole), and
 // whether every key and button is a finger's size (44 CSS pixels) both ways.
 const SCREENS = [
-  ['small phone', 360, 640, 2, true, 1, false],
+  ['small phone', 360, 640, 2, true, null, true],
   ['small phone on its side', 640, 360, 2, true, null, true],
   ['smallest phone on its side', 568, 320, 2, true, null, false],
-  ['phone', 390, 844, 3, true, null, false],
+  ['phone', 390, 844, 3, true, null, true],
   ['phone on its side', 844, 390, 3, true, null, true],
   ['tablet', 1024, 768, 1, true, 1, true],
   ['tablet upright', 768, 1024, 1, true, 1, true],
@@ -124,8 +124,9 @@ for (const [name, width, height, ratio, touch, wholeScale, fingerSized] of SCREE
     assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, 'the picture at 4:3');
     assert.ok(layout.scrollWidth <= width && layout.scrollHeight <= height, 'no scrolling');
     const deviceWidth = picture.width * ratio;
-    if (wholeScale === null && touch && width > height) {
-      // On its side the keys go beneath or beside the picture, a finger's size where they can.
+    if (wholeScale === null && touch && (width > height || height < 700)) {
+      // On its side the keys go beneath or beside the picture, a finger's size where they can;
+      // upright on a short phone six rows of them leave the picture what they can.
       assert.ok(picture.height >= 100, `the picture as large as the keys leave: ${picture.width} x ${picture.height}`);
     } else if (wholeScale === null) {
       const filled = Math.max(picture.width / (width - 16), picture.height / (height - 16));

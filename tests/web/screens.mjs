@@ -12,6 +12,7 @@ const [dist, out] = process.argv.slice(2).map((path) => resolve(path));
 const SCREENS = [
   ['phone', 360, 640, 2, true],
   ['phone-side', 640, 360, 2, true],
+  ['small-phone-side', 568, 320, 2, true],
   ['long-phone-side', 844, 390, 3, true],
   ['tablet', 768, 1024, 1, true],
   ['tablet-side', 1024, 768, 1, true],
