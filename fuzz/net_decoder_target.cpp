@@ -9,13 +9,27 @@
 
 namespace {
 
+bool foreign_hello(const net::client_message &message) {
+    const auto *hello = std::get_if<net::hello>(&message);
+    return hello != nullptr && hello->protocol != net::PROTOCOL_VERSION;
+}
+bool foreign_hello(const net::server_message &) { return false; }
+
 template <typename Message>
 void check_exact(const std::optional<Message> &decoded, const std::uint8_t *data,
                  std::size_t size) {
     if (!decoded) {
         return;
     }
-    const net::bytes again = net::encode(*decoded);
+    net::bytes again = net::encode(*decoded);
+    if (foreign_hello(*decoded)) {
+        // Another version's hello is read only as far as its versions (its
+        // type and two 16-bit numbers), so the sequencer can say which side
+        // is older: those bytes must come back, the rest is not read.
+        constexpr std::size_t versions_end = 5;
+        again.resize(versions_end);
+        size = versions_end;
+    }
     if (again != net::bytes(data, data + size)) {
         std::fprintf(stderr, "an accepted message of %zu bytes encodes to %zu other bytes\n", size,
                      again.size());
