@@ -97,16 +97,8 @@ void desktop_options::apply_to(pc::desktop::choices &values) const {
 std::vector<cli::option> desktop_option_table(desktop_options &options) {
     std::vector<cli::option> rows = {
         // Read by the parser itself; the row gives it its help line.
-        {"--help", nullptr, "print this help and end",
-         [&options](const std::string &, std::string &) {
-             options.help = true;
-             return true;
-         }},
-        {"--version", nullptr, "print the game's version and end",
-         [&options](const std::string &, std::string &) {
-             options.version = true;
-             return true;
-         }},
+        cli::flag("--help", "print this help and end", options.help),
+        cli::flag("--version", "print the game's version and end", options.version),
         {"--fullscreen", nullptr, "start in fullscreen",
          [&options](const std::string &, std::string &error) {
              return choose_mode(options.fullscreen, true, error);

@@ -10,20 +10,13 @@ bool has_page(const std::string &dir) {
     return stat((dir + "/index.html").c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-cli::option flag(const char *name, const char *help, bool &slot) {
-    return {name, nullptr, help, [&slot](const std::string &, std::string &) {
-                slot = true;
-                return true;
-            }};
-}
-
 } // namespace
 
 std::vector<cli::option> server_option_table(server_options &options) {
     net::server_settings &settings = options.settings;
     std::vector<cli::option> rows = {
-        flag("--help", "print this help and end", options.help),
-        flag("--version", "print the game's version and end", options.version),
+        cli::flag("--help", "print this help and end", options.help),
+        cli::flag("--version", "print the game's version and end", options.version),
         {"--port", "P", "the port for the page and the game's sockets (default 8080, 0 any free)",
          [&settings](const std::string &value, std::string &error) {
              long port = 0;
@@ -63,7 +56,7 @@ std::vector<cli::option> server_option_table(server_options &options) {
              settings.trusted_proxy = value;
              return true;
          }},
-        flag("--metrics", "the server's counters as text at /metrics", settings.metrics),
+        cli::flag("--metrics", "the server's counters as text at /metrics", settings.metrics),
     };
     return rows;
 }

@@ -23,6 +23,13 @@ const option *find(const std::vector<option> &table, const std::string &name) {
 
 } // namespace
 
+option flag(const char *name, const char *help, bool &slot) {
+    return {name, nullptr, help, [&slot](const std::string &, std::string &) {
+                slot = true;
+                return true;
+            }};
+}
+
 bool parse(const std::vector<option> &table, const std::vector<std::string> &arguments, bool &help,
            std::string &error) {
     help = false;

@@ -22,6 +22,9 @@ struct option {
     bool repeatable = false;
 };
 
+// A row for an option that takes no value and sets `slot` when given.
+option flag(const char *name, const char *help, bool &slot);
+
 // Reads `arguments` (after the program's name) against `table`. `--help` and
 // `-h` set `help` and stop. An unknown option, a stray argument, a missing
 // value, an option given twice or a refused value: false with the reason.

@@ -41,16 +41,8 @@ cli::option text_option(const char *name, const char *value_name, const char *he
 
 std::vector<cli::option> option_table(harness_options &options) {
     std::vector<cli::option> table = {
-        {"--help", nullptr, "print this help and end",
-         [&options](const std::string &, std::string &) {
-             options.help = true;
-             return true;
-         }},
-        {"--version", nullptr, "print the game's version and end",
-         [&options](const std::string &, std::string &) {
-             options.version = true;
-             return true;
-         }},
+        cli::flag("--help", "print this help and end", options.help),
+        cli::flag("--version", "print the game's version and end", options.version),
         {"--time", "T", "the value time() returns (default: the real clock)",
          [&options](const std::string &value, std::string &error) {
              long seconds = 0;
