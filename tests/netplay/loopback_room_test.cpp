@@ -1,6 +1,7 @@
 // A whole room in this process with no socket at all: a sequencer on a
-// thread, the game's client, a friend and a watcher, each through the
-// loopback link. The networked game gives the same trace as the plain one.
+// thread, the game's client in both seats (two people at one keyboard), a
+// third player turned away and a watcher, each through the loopback link.
+// The networked game gives the same trace as the plain one.
 #include "game/main.h"
 #include "netplay/loopback_link.h"
 #include "netplay/network_source.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -32,25 +32,15 @@ TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
         return std::make_unique<netplay::loopback_link>(rooms, events);
     };
     std::string why;
-    netplay::room_client host(net::role::create, "", loopback, {}, net::SEAT_1);
+    netplay::room_client host(net::role::create, "", loopback, {}, net::BOTH_SEATS);
     ASSERT_TRUE(host.wait_welcome(SECONDS_5, why)) << why;
     netplay::room_client other(net::role::join, host.join_code(), loopback);
-    ASSERT_TRUE(other.wait_welcome(SECONDS_5, why)) << why;
+    EXPECT_FALSE(other.wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("both its players"), std::string::npos) << why;
     netplay::room_client watcher(net::role::watch, host.watch_code(), loopback);
     ASSERT_TRUE(watcher.wait_welcome(SECONDS_5, why)) << why;
 
-    // The friend types the odd keys, each once the keys before it are in the log.
-    std::thread friend_types([&] {
-        for (std::size_t at = 0; at < MATCH.size(); ++at) {
-            if (at % 2 == 1) {
-                other.type(static_cast<unsigned char>(MATCH[at]));
-            }
-            if (!netplay_test::key_within(other, SECONDS_5)) {
-                return;
-            }
-        }
-    });
-    netplay::shared_script_keys typing(MATCH, 0, 2, host);
+    netplay::shared_script_keys typing(MATCH, 0, 1, host);
     netplay::source_limits limits;
     limits.stop_after = MATCH.size();
     limits.idle_limit = SECONDS_5;
@@ -60,7 +50,6 @@ TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     pc::run(headless, [] { GameMain(); });
     const std::vector<std::string> networked = test_support::split_lines(pc::traced_text());
     pc::trace_off();
-    friend_types.join();
     EXPECT_EQ(keys.fault(), "");
 
     std::string watched;
@@ -76,7 +65,6 @@ TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     EXPECT_GT(networked.size(), 10000u) << "the match went on through its shots";
     EXPECT_EQ(networked, plain.lines);
     host.leave();
-    other.leave();
     watcher.leave();
 }
 
