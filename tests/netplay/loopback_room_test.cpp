@@ -5,6 +5,7 @@
 #include "game/main.h"
 #include "netplay/loopback_link.h"
 #include "netplay/network_source.h"
+#include "platform/prompt.h"
 #include "platform/headless/backend.h"
 #include "platform/run.h"
 #include "platform/trace.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -66,6 +68,40 @@ TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     EXPECT_EQ(networked, plain.lines);
     host.leave();
     watcher.leave();
+}
+
+// Whether the room's log reaches `length` within `limit`, without polling the client.
+bool logged_within(const netplay::room_client &room, std::size_t length,
+                   std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (room.logged() < length && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return room.logged() >= length;
+}
+
+// A dropped key moves the log on and wakes no one: the same poll must let
+// this side type at the new position, or both sides sleep until a timeout.
+TEST(LoopbackRoom, AKeyTheSeatRuleDropsLetsThisSideTypeTheNextAtOnce) {
+    netplay_test::room_loop rooms;
+    std::string why;
+    netplay::room_client second(
+        net::role::create, "",
+        [&rooms](netplay::link_events &events) {
+            return std::make_unique<netplay::loopback_link>(rooms, events);
+        },
+        {}, net::SEAT_2);
+    ASSERT_TRUE(second.wait_welcome(SECONDS_5, why)) << why;
+    const pc::waiting_prompt before = pc::prompt_now();
+    pc::prompt_now() = {pc::prompt::name, 0, before.serial + 1}; // player 1's name
+    netplay::shared_script_keys typing("ab", 0, 1, second);
+    netplay::network_source keys(second, typing);
+    EXPECT_FALSE(keys.poll(0)) << "'a' is typed, not yet back";
+    ASSERT_TRUE(logged_within(second, 1, SECONDS_5));
+    EXPECT_FALSE(keys.poll(0)) << "'a' came from player 2's seat: dropped";
+    EXPECT_TRUE(logged_within(second, 2, SECONDS_5)) << "'b' was typed in the same poll";
+    pc::prompt_now() = before;
+    second.leave();
 }
 
 } // namespace
