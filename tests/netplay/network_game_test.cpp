@@ -125,6 +125,26 @@ TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
     EXPECT_NE(room->fault().find("out of step"), std::string::npos) << room->fault();
 }
 
+TEST_F(NetworkGame, AWatcherWhoseCopyDiffersStopsAloneAndThePlayersGoOn) {
+    start_server();
+    const auto room = make_room();
+    const auto watcher = room_client(net::role::watch, room->watch_code());
+    std::string why;
+    ASSERT_TRUE(watcher->wait_welcome(SECONDS_5, why)) << why;
+    watcher->key_wait(0xBAD); // its copy at the first key wait is not the players'
+    play_the_match_between_two(room->join_code());
+    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+    while (!watcher->ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(watcher->ended());
+    EXPECT_EQ(watcher->fault(), "this watcher's game went out of step with the players' at key "
+                                "0: it stops here, the players go on");
+    EXPECT_FALSE(watcher->poll()) << "it took no key after the difference";
+    play_plain_as("left", room->clock_value());
+    expect_same_as_plain({"left", "right"});
+}
+
 TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
     start_server();
     const auto room = make_room();
