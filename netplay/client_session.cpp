@@ -55,6 +55,7 @@ void client_session::received(int connection, const std::uint8_t *data, std::siz
         }
     } else if (const auto *refusal = std::get_if<net::error>(&*message)) {
         fault_ = refusal->text;
+        refusal_ = refusal->reason;
     }
 }
 
