@@ -22,8 +22,8 @@ namespace {
 using namespace netplay_test;
 using test_support::read_whole_file;
 
-const std::filesystem::path SHIPPED = std::filesystem::path(SKYHURLERS_SOURCE_DIR) / "packaging" /
-                                      "nginx";
+const std::filesystem::path SHIPPED =
+    std::filesystem::path(SKYHURLERS_SOURCE_DIR) / "packaging" / "nginx";
 const char *const PREFIXES[] = {"A", "B", "C"};
 constexpr int ROOMS = 6;
 
@@ -170,8 +170,8 @@ struct meeting {
 
 // Each types a key; both get both, in the one order of the room's log.
 void expect_they_meet(meeting &room, std::uint8_t key) {
-    for (const auto &[typist, code] : {std::pair{room.maker.get(), key},
-                                       std::pair{room.joiner.get(), std::uint8_t(key + 1)}}) {
+    for (const auto &[typist, code] :
+         {std::pair{room.maker.get(), key}, std::pair{room.joiner.get(), std::uint8_t(key + 1)}}) {
         typist->type(code);
         for (netplay::room_client *side : {room.maker.get(), room.joiner.get()}) {
             const auto got = key_within(*side, SECONDS_5);

@@ -22,9 +22,8 @@ server_process::server_process(const std::filesystem::path &directory,
                                const std::string &name) {
     const std::string limit =
         open_files > 0 ? "ulimit -n " + std::to_string(open_files) + " && " : "";
-    std::vector<std::string> command = {"/bin/sh", "-c",
-                                        limit + "exec \"$0\" --port 0 --bind 127.0.0.1 \"$@\"",
-                                        SERVER_BINARY};
+    std::vector<std::string> command = {
+        "/bin/sh", "-c", limit + "exec \"$0\" --port 0 --bind 127.0.0.1 \"$@\"", SERVER_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     child = std::make_unique<test_support::running_child>(dying_with_the_test(command), directory,
                                                           name);
