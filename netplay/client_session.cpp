@@ -49,6 +49,7 @@ void client_session::received(int connection, const std::uint8_t *data, std::siz
         status_.seats = count->seats;
     } else if (const auto *refusal = std::get_if<net::error>(&*message)) {
         fault_ = refusal->text;
+        refusal_ = refusal->reason;
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "netplay/client_session.h"
+#include "netplay/room_messages.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,8 @@ class room_client final : private link_events {
     std::size_t logged() const;
     std::size_t catch_up_length() const;
     room_status status() const;
+    // The session as room_messages takes it, on this client's clock.
+    room_view view() const;
     void set_waker(std::function<void()> wake);
     void leave();
 
