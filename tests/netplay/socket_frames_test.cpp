@@ -10,8 +10,9 @@ using namespace netplay_test;
 using clock_type = std::chrono::steady_clock;
 
 constexpr long IDLE_MS = 600;
-constexpr std::size_t QUEUE_CAP = 2048;
-constexpr std::size_t BURST = 3000; // keys typed at once, far more than a slow reader's room
+constexpr std::size_t QUEUE_CAP = 8192;
+constexpr std::size_t BURST = 6000; // keys typed: 54 KB of frames, far past a slow reader's room
+constexpr std::size_t PACE = 200;   // of them typed at once
 
 // A client's frame written by hand: `first` is its first byte, FIN and opcode.
 std::string client_frame(std::uint8_t first, const std::vector<std::uint8_t> &payload,
@@ -167,16 +168,20 @@ TEST_F(SocketFrames, AReaderTooSlowIsDroppedAtItsByteCapAndTheRoomMissesNothing)
     const auto watcher = room_client(net::role::watch, player->watch_code());
     std::string why;
     ASSERT_TRUE(watcher->wait_welcome(SECONDS_5, why)) << why;
-    for (std::size_t i = 0; i < BURST; ++i) {
-        player->type(code_of(i));
-    }
+    // Typed PACE keys at a time, each time once the watcher has them: a reader
+    // that keeps up never holds more than PACE keys, the slow one holds them all.
     std::vector<net::sequenced_key> seen;
-    const auto deadline = clock_type::now() + std::chrono::seconds(10);
-    while (seen.size() < BURST && clock_type::now() < deadline) {
-        if (const auto key = watcher->poll()) {
-            seen.push_back(*key);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = clock_type::now() + std::chrono::seconds(20);
+    for (std::size_t typed = 0; typed < BURST && clock_type::now() < deadline;) {
+        for (std::size_t i = 0; i < PACE; ++i, ++typed) {
+            player->type(code_of(typed));
+        }
+        while (seen.size() < typed && clock_type::now() < deadline) {
+            if (const auto key = watcher->poll()) {
+                seen.push_back(*key);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
     }
     EXPECT_EQ(seen.size(), BURST);
