@@ -104,6 +104,7 @@ class sequencer {
     std::shared_ptr<room> make_room(const std::string &address);
     void type(client_id client, client_state &state, std::uint8_t code, long now_ms);
     void compare(client_id client, client_state &state, const digest &message);
+    void tell_watchers_agreed(room &in, const digest &message);
     void end_room(std::shared_ptr<room> ending, fault reason, const std::string &text);
     void remove_room(const std::shared_ptr<room> &gone);
     void leave(client_id client);
