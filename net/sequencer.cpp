@@ -466,9 +466,7 @@ const room *sequencer::room_of(client_id client) const {
 void sequencer::broadcast(const room &to, const bytes &message) {
     std::vector<std::uint64_t> everyone = to.players;
     everyone.insert(everyone.end(), to.watchers.begin(), to.watchers.end());
-    for (const std::uint64_t client : everyone) {
-        out_.send(client, message);
-    }
+    out_.send_to(everyone, message);
 }
 
 void sequencer::announce(const room &to) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace net {
 
@@ -25,6 +26,12 @@ class outbox {
   public:
     virtual ~outbox() = default;
     virtual void send(client_id client, bytes message) = 0;
+    // The same message to each of `clients`, in order.
+    virtual void send_to(const std::vector<client_id> &clients, const bytes &message) {
+        for (const client_id client : clients) {
+            send(client, message);
+        }
+    }
     virtual void close(client_id client) = 0;
     // One line for the server's log.
     virtual void note(const std::string &line) { (void)line; }
