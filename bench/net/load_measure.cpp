@@ -19,6 +19,7 @@
 //   --one-typist      only the room's maker types (a person at the keyboard)
 //   --back-to-back N  one typist, N keys, each typed once the last has arrived
 // The server prints "... port N" on its first lines; the tool ends it with SIGTERM.
+#include "net/codes.h"
 #include "net/protocol.h"
 
 #include <arpa/inet.h>
@@ -183,8 +184,12 @@ bool upgrade(client &each, const std::string &path) {
 
 // Says hello and reads the welcome, blocking: the game's setup.
 bool greet(client &each, net::role wanted, const std::string &code, net::welcome &welcome) {
-    const net::hello hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
-                           each.room * 2 + static_cast<std::size_t>(each.side) + 1};
+    const net::hello hello{net::PROTOCOL_VERSION,
+                           net::GAME_VERSION,
+                           wanted,
+                           code,
+                           each.room * 2 + static_cast<std::size_t>(each.side) + 1,
+                           each.side == 0 ? net::SEAT_1 : net::SEAT_2};
     if (!send_all(each.fd, frame(net::encode(net::client_message(hello))))) {
         return false;
     }
@@ -218,8 +223,9 @@ bool open_room(unsigned short port, wire kind, client &maker, client &joiner) {
     }
     net::welcome made;
     net::welcome joined;
-    return upgrade(maker, "/ws") && upgrade(joiner, "/ws") &&
-           greet(maker, net::role::create, "", made) &&
+    // The joiner asks for the code's path, as a client behind a proxy must.
+    return upgrade(maker, "/ws") && greet(maker, net::role::create, "", made) &&
+           upgrade(joiner, net::room_path(made.join_code)) &&
            greet(joiner, net::role::join, made.join_code, joined);
 }
 
@@ -477,7 +483,8 @@ class load {
     }
 
     void arrived(client &at, const std::string &payload, clock_type::time_point now) {
-        if (payload.size() != 6 || payload[0] != 3) {
+        // A sequenced key: its kind, its place in the log, its code, its seats.
+        if (payload.size() != 7 || payload[0] != 3) {
             return;
         }
         const int side = payload[5] == 'b' ? 1 : 0;
