@@ -3,8 +3,8 @@
 # --port 0), playing in it itself with no socket to itself; a headless client
 # joins and types the odd keys of a one-fall match while the window's player
 # types the even ones (muted, the title keeps the room's codes). At the end
-# screen the window shows what the headless client drew, and closing the
-# window ends the host with status 0.
+# screen the window shows what the headless client drew, below the message
+# that the friend left, and closing the window ends the host with status 0.
 # Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE ADDRESS
 source "$(dirname "$0")/../platform/desktop/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
@@ -71,7 +71,9 @@ wait_for_record key_wait $((${#keys[@]} + 1))
 friend_status=0
 wait "$friend_pid" || friend_status=$?
 [ "$friend_status" = 0 ] || fail "the headless friend ended with $friend_status: $(cat "$work/friend/stderr")"
-expect_window_shows "$work/friend/end.png" "$work/window-end.png"
+# The friend has gone, and the window says so over the top of the picture.
+grep -q '^message [0-9.]* room Bob left' "$stats" || fail "the window never said the friend left"
+expect_window_shows "$work/friend/end.png" "$work/window-end.png" 640x440+0+40
 
 since=$(close_window)
 wait_for_end "$since" 10
