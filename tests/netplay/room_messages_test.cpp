@@ -247,7 +247,7 @@ TEST(NameKeys, TellTheMessagesEveryKeyTakenAtThePromptOfTheWait) {
 
 struct noting_link final : netplay::link {
     int connections = 0;
-    int connect() override { return ++connections; }
+    int connect(const std::string &) override { return ++connections; }
     void send(net::bytes) override {}
     void close() override {}
 };
