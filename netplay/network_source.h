@@ -1,10 +1,13 @@
 // The key source of a network client: it wraps this side's own source (the
 // keyboard, or a script) and sends what that gives to the room, and it
-// delivers the room's keys, in log order, to the game. At every key wait it
-// reports the digest of the machine's state; none while catching up.
+// delivers the room's keys, in log order, to the game, less those the seat
+// rule drops. At every key wait it reports the digest of the machine's state
+// at the log position the wait begins at, before any key is dropped; none
+// while catching up.
 #pragma once
 
 #include "netplay/room_client.h"
+#include "netplay/seat_rule.h"
 #include "platform/key_source.h"
 
 #include <chrono>
@@ -38,6 +41,7 @@ class network_source final : public pc::key_source {
     room_client &room_;
     pc::key_source &local_;
     source_limits limits_;
+    seat_rule seats_;
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
     bool idle_too_long_ = false;
 };

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What the windows of a network game say over the picture, under Xvfb on
-# 127.0.0.1: the host waits for its friend, hears the friend (named as typed
-# at the name prompt) join with a code typed in lower case with dashes, and
-# leave; a watcher hears the same and, when the host quits, is told so and
-# waits for a key; a join with a wrong code, a refused connection and a host
+# 127.0.0.1: the host waits for its friend, hears the friend join with a code
+# typed in lower case with dashes, leave and join again (named as typed at
+# the name prompt); a watcher hears the same and, when the host quits, the
+# friend and the watcher are told so and wait for a key; a join with a wrong code, a refused connection and a host
 # on a port in use open their windows with the reason until a key or a close;
 # a watcher whose host is killed counts down its reconnect pause. Each message
 # is checked in the game's records (the text it asked for) and in a capture
@@ -131,18 +131,18 @@ for _ in $(seq 200); do
 done
 ls "$HOME"/skyhurlers-*.png >/dev/null 2>&1 || fail "F10 saved no picture in a network game"
 
-# The host types both names, so its friend is called by the second.
-names='xnAnn\rBob\r'
-type_into host "$names"
-wait_key_waits host 11
-
-# The friend joins with the code in lower case and in groups.
+# The host types its name; the friend joins with the code in lower case and
+# in groups, and is player 2 until they type theirs.
+type_into host 'xnAnn\r'
+wait_key_waits host 7
 lower=$(echo "$code" | tr 'A-Z' 'a-z')
 start friend 660 0 --join "127.0.0.1:$port" "${lower:0:4}-${lower:4:4} ${lower:8}"
 wait_key_waits friend 1
-wait_for host '^message [0-9.]* news Bob joined$'
+wait_for host '^message [0-9.]* news player 2 joined$'
 wait_for host '^message_gone [0-9.]* room$'
 shot host overlay-joined
+type_into friend 'Bob\r'
+wait_key_waits host 11
 [ "$(grep -c '^message [0-9.]* room' "$work/friend/stats" || true)" = 0 ] ||
     fail "the friend was told: $(grep message "$work/friend/stats")"
 
@@ -163,6 +163,7 @@ wait_key_waits watcher 1
 
 # The friend leaves: the host and the watcher wait for them to come back.
 python3 "$here/close_window.py" "$(window_of friend)" >/dev/null
+left_at=$SECONDS
 wait_end friend
 [ "$status" = 0 ] || fail "the friend ended with $status"
 wait_for host '^message [0-9.]* room Bob left — waiting for them to come back$'
@@ -193,16 +194,27 @@ python3 "$here/close_window.py" "$(window_of taken)" >/dev/null
 wait_end taken
 [ "$status" = 1 ] || fail "a host on a port in use ended with $status"
 
-# The host quits: the watcher is told and waits for a key.
+# Once the room gives the seat away (after 5 s) the friend comes back, by name.
+while [ $((SECONDS - left_at)) -le 5 ]; do sleep 0.1; done
+start friend 660 0 --join "127.0.0.1:$port" "$lower"
+wait_key_waits friend 1
+wait_for host '^message [0-9.]* news Bob joined$'
+shot host overlay-joined-by-name
+
+# The host quits: the friend and the watcher are told and wait for a key.
 python3 "$here/close_window.py" "$(window_of host)" >/dev/null
 wait_end host
 [ "$status" = 0 ] || fail "the host ended with $status: $(cat "$work/host/stderr")"
-wait_for watcher '^message [0-9.]* room the host ended the game |  | press a key'
-shot watcher overlay-host-ended
+for each in friend watcher; do
+    wait_for $each '^message [0-9.]* room the host ended the game |  | press a key'
+done
+shot friend overlay-host-ended
 sleep 0.5
-running watcher || fail "the watcher's window closed by itself"
+running friend && running watcher || fail "a window closed by itself after the host quit"
 type_into watcher ' '
 wait_end watcher
+xdotool key --window "$(window_of friend)" Return
+wait_end friend
 
 # A host killed: its watcher counts the pause down before each try.
 start host2 660 500 --host --bind 127.0.0.1 --port 0

@@ -177,20 +177,12 @@ focus_game() {
 
 # Captures the window until it equals the PNG $1 (the game is waiting for a
 # key, so the picture only needs the X server to catch up); saves the last
-# capture as $2. Fails when the pictures never agree. $3, a geometry such as
-# 640x440+0+40, compares only that part of both.
+# capture as $2. Fails when the pictures never agree.
 expect_window_shows() {
-    local expected=$1 capture=$2 part=${3:-} differing=""
+    local expected=$1 capture=$2 differing=""
     for _ in $(seq 30); do
         import -window "$(window_id)" "$capture"
-        if [ -n "$part" ]; then
-            convert "$capture" -crop "$part" +repage "$capture.part.png"
-            convert "$expected" -crop "$part" +repage "$capture.expected.png"
-            differing=$(compare -metric AE "$capture.part.png" "$capture.expected.png" null: 2>&1 ||
-                true)
-        else
-            differing=$(compare -metric AE "$capture" "$expected" null: 2>&1 || true)
-        fi
+        differing=$(compare -metric AE "$capture" "$expected" null: 2>&1 || true)
         [ "$differing" = 0 ] && return 0
         sleep 0.1
     done
