@@ -13,6 +13,7 @@
 #include "netplay/network_options.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "record/recorder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,8 @@ bool wait_for_welcome(pc::desktop::backend &window, netplay::room_client &room, 
 
 } // namespace
 
-int play_on_network(const desktop_options &options, pc::desktop::backend &window) {
+int play_on_network(const desktop_options &options, pc::desktop::backend &window,
+                    const std::function<void(const record::match &)> &keep) {
     std::unique_ptr<hosted_server> server;
     std::unique_ptr<netplay::room_client> joined;
     try {
@@ -154,13 +156,20 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer)
                                                 : window.local_keyboard());
     netplay::network_backend network(window, room, keys);
-    netplay::name_keys named(keys, shown.messages());
+    record::recorder recorder(keys, [&keys] { return keys.gave_caught_up_key(); });
+    netplay::name_keys named(recorder, shown.messages());
     network.use_keys(named);
     network.on_look([&shown] { return shown.look(); });
     pc::run(network, [] { GameMain(); });
     // The room ended by itself (not by a close here): the window says why and waits.
     const bool room_ended = keys.ended();
     room.leave();
+    if (!recorder.keys().empty()) {
+        record::match played;
+        played.clock_value = room.clock_value();
+        played.keys = recorder.keys();
+        keep(played);
+    }
     const std::string fault = keys.fault();
     if (!fault.empty()) {
         std::fprintf(stderr, "skyhurlers: %s\n", fault.c_str());
