@@ -227,8 +227,12 @@ TEST_F(NetworkGame, APrefixedServerTakesItsOwnCodesAtItsPathAndNoOthers) {
     const auto joiner = room_client(net::role::join, room->join_code());
     std::string why;
     EXPECT_TRUE(joiner->wait_welcome(SECONDS_5, why)) << "at /ws/B7: " << why;
-    raw_socket elsewhere(port());
-    EXPECT_EQ(elsewhere.upgrade("", "/ws/A"), 421);
+    const auto misdirected = room_client(net::role::join, "A" + room->join_code().substr(2));
+    EXPECT_FALSE(misdirected->wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("it answered 421 Misdirected Request: this server holds the rooms whose "
+                       "codes start with B7, not A"),
+              std::string::npos)
+        << why;
     raw_socket other_code(port());
     ASSERT_EQ(other_code.upgrade(), 101);
     other_code.send_frame(hello_frame(net::role::watch, "A" + room->watch_code().substr(2)));
