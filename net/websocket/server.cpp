@@ -51,6 +51,15 @@ constexpr const char *LOCAL_ADDRESS = "this process";
 // On every file: tells the page, by a HEAD of its own address, that this host makes rooms.
 constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
 
+// A file's answer says which copy it is, and that it depends on what the request takes.
+template <typename Response>
+void mark_encoding(Response &response, const char *encoding) {
+    response.set(http::field::vary, "Accept-Encoding");
+    if (encoding != nullptr) {
+        response.set(http::field::content_encoding, encoding);
+    }
+}
+
 // Room for the connection cap's sockets, as far as the system lets.
 void raise_open_file_limit(std::size_t connections) {
     rlimit files{};
@@ -160,7 +169,7 @@ struct server::impl final : outbox {
         void read(beast::error_code error);
         void answer(const route &way, request_head request);
         void reply(http::status code, const std::string &text, bool head);
-        void serve_file(const std::string &name, bool head);
+        void serve_file(const std::string &name, bool head, accepted_encodings taken);
         void linger();
         template <typename Response>
         void send_response(const std::shared_ptr<Response> &response, bool then_linger);
@@ -759,9 +768,11 @@ void server::impl::http_session::answer(const route &way, request_head request) 
     case route_kind::metrics:
         reply(http::status::ok, owner_.metrics_text(), way.head);
         return;
-    case route_kind::file:
-        serve_file(way.file, way.head);
+    case route_kind::file: {
+        const auto offered = request[http::field::accept_encoding];
+        serve_file(way.file, way.head, accepted({offered.data(), offered.size()}));
         return;
+    }
     }
 }
 
@@ -781,8 +792,10 @@ void server::impl::http_session::reply(http::status code, const std::string &tex
     send_response(response, code != http::status::ok);
 }
 
-void server::impl::http_session::serve_file(const std::string &name, bool head) {
-    beast::file_posix file = owner_.page->open(name);
+void server::impl::http_session::serve_file(const std::string &name, bool head,
+                                            accepted_encodings taken) {
+    page_file sent = owner_.page->open_for(name, taken);
+    beast::file_posix file = std::move(sent.file);
     beast::error_code error;
     http::file_body::value_type body;
     if (file.is_open()) {
@@ -797,6 +810,7 @@ void server::impl::http_session::serve_file(const std::string &name, bool head) 
         auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
         response->set(http::field::content_type, content_type(name));
         response->set(ROOMS_HEADER, "1");
+        mark_encoding(*response, sent.encoding);
         response->content_length(body.size());
         response->keep_alive(false);
         send_response(response, false);
@@ -807,6 +821,7 @@ void server::impl::http_session::serve_file(const std::string &name, bool head) 
         std::make_tuple(http::status::ok, 11));
     response->set(http::field::content_type, content_type(name));
     response->set(ROOMS_HEADER, "1");
+    mark_encoding(*response, sent.encoding);
     response->set(http::field::cache_control, "no-cache");
     response->set("X-Content-Type-Options", "nosniff");
     response->keep_alive(false);
