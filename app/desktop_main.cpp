@@ -192,7 +192,8 @@ int main(int argc, char **argv) {
         window.on_choices_changed(
             [&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
         pc::look_for_files_in(app::data_folders());
-        return play_on_network(options, window);
+        return play_on_network(options, window,
+                               [&options](const record::match &played) { keep(played, options); });
     }
     // The session fixes the clock value the match file keeps; the recorder, the
     // outermost source, keeps every key the game takes, a computer player's too.

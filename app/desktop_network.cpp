@@ -10,6 +10,7 @@
 #include "netplay/network_backend.h"
 #include "netplay/network_options.h"
 #include "platform/run.h"
+#include "record/recorder.h"
 
 #include <cstdio>
 #include <memory>
@@ -63,7 +64,8 @@ std::string room_title(const netplay::room_client &room, const netplay::room_sta
 
 } // namespace
 
-int play_on_network(const desktop_options &options, pc::desktop::backend &window) {
+int play_on_network(const desktop_options &options, pc::desktop::backend &window,
+                    const std::function<void(const record::match &)> &keep) {
     std::unique_ptr<hosted_server> server;
     std::unique_ptr<netplay::room_client> joined;
     try {
@@ -117,10 +119,18 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer)
                                                 : window.local_keyboard());
     netplay::network_backend network(window, room, keys);
+    record::recorder recorder(keys, [&keys] { return keys.gave_caught_up_key(); });
+    network.use_keys(recorder);
     network.on_status(
         [&](const netplay::room_status &status) { window.show_room(room_title(room, status)); });
     pc::run(network, [] { GameMain(); });
     room.leave();
+    if (!recorder.keys().empty()) {
+        record::match played;
+        played.clock_value = room.clock_value();
+        played.keys = recorder.keys();
+        keep(played);
+    }
     const std::string fault = keys.fault();
     if (!fault.empty()) {
         std::fprintf(stderr, "skyhurlers: %s\n", fault.c_str());

@@ -34,6 +34,8 @@ class network_source final : public pc::key_source {
 
     // True until the game has taken every key the room had when this side joined.
     bool catching_up() const { return room_.taken() < room_.catch_up_length(); }
+    // Whether the key poll gave last was one of those (a recording keeps them at time 0).
+    bool gave_caught_up_key() const { return gave_caught_up_key_; }
     // Why the stream ended early, one line; empty if it did not.
     std::string fault() const;
 
@@ -44,6 +46,7 @@ class network_source final : public pc::key_source {
     seat_rule seats_;
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
     bool idle_too_long_ = false;
+    bool gave_caught_up_key_ = false;
 };
 
 // A script typed in turns: at the wait for key p of the room, the script's
