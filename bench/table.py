@@ -295,6 +295,19 @@ def net_rows(table, folder, reason):
                   f"the same keys without network {joined['late_join_local_ms']:.1f} ms",
                   f"{joined['late_join_ms'] / joined['late_join_local_ms']:.2f}× without network",
                   same and joined["late_join_ms"] <= 300)
+    figure = "Network: late join into a long session's log (44 nine-fall matches"
+    if joined is None or "late_join_long_ms" not in joined:
+        table.add(figure + ")", "≤ 300 ms", f"not measured: {reason}", "", "", False)
+    else:
+        same = joined["late_join_long_picture_same"]
+        table.add(f"{figure}, {joined['late_join_long_keys']} keys): a harness process from its "
+                  "start to its live picture written as PNG, median of 7", "≤ 300 ms",
+                  f"{joined['late_join_long_ms']:.1f} ms"
+                  + ("" if same else ", **its picture differs from the plain harness's**"),
+                  f"the same keys without network {joined['late_join_long_local_ms']:.1f} ms",
+                  f"{joined['late_join_long_ms'] / joined['late_join_long_local_ms']:.2f}× "
+                  "without network",
+                  same and joined["late_join_long_ms"] <= 300)
 
     for mode, rooms in (("load", 1000), ("load-2000", 2000)):
         load = read(f"{mode}-room") or {}
