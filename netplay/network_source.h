@@ -1,10 +1,12 @@
 // The key source of a network client: it wraps this side's own source (the
 // keyboard, or a script) and sends what that gives to the room, and it
 // delivers the room's keys, in log order, to the game. At every key wait it
-// reports the digest of the machine's state; none while catching up.
+// reports the digest of the machine's state; none while catching up, which
+// lasts until the game waits with every key of the welcome's log taken (so the
+// flight of the log's last key is caught up with too, never played in real time).
 #pragma once
 
-#include "netplay/room_client.h"
+#include "netplay/room.h"
 #include "platform/key_source.h"
 
 #include <chrono>
@@ -21,25 +23,30 @@ struct source_limits {
 
 class network_source final : public pc::key_source {
   public:
-    network_source(room_client &room, pc::key_source &local, source_limits limits = {});
+    network_source(room &room, pc::key_source &local, source_limits limits = {});
 
     std::optional<int> poll(long now_ms) override;
     bool ended() const override;
     void key_wait_begins(long now_ms) override;
-    long next_due_ms() const override { return local_.next_due_ms(); }
+    long next_due_ms() const override;
     void set_waker(std::function<void()> wake) override;
 
-    // True until the game has taken every key the room had when this side joined.
-    bool catching_up() const { return room_.taken() < room_.catch_up_length(); }
+    // True until the game waits for a key with every key the room had when
+    // this side joined taken.
+    bool catching_up() const { return catching_up_; }
+    // The game waits for a key (told by the back end before anything else, so
+    // the wait that ends the catch-up is already a live one).
+    void key_wait_reached();
     // Why the stream ended early, one line; empty if it did not.
     std::string fault() const;
 
   private:
-    room_client &room_;
+    room &room_;
     pc::key_source &local_;
     source_limits limits_;
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
     bool idle_too_long_ = false;
+    bool catching_up_;
 };
 
 // A script typed in turns: at the wait for key p of the room, the script's
@@ -47,7 +54,7 @@ class network_source final : public pc::key_source {
 // and 1/2 play one script between them, whatever the network's timing.
 class shared_script_keys final : public pc::key_source {
   public:
-    shared_script_keys(std::string script, int turn, int of, const room_client &room)
+    shared_script_keys(std::string script, int turn, int of, const room &room)
         : script_(std::move(script)), turn_(turn), of_(of), room_(room) {}
 
     std::optional<int> poll(long now_ms) override;
@@ -56,7 +63,7 @@ class shared_script_keys final : public pc::key_source {
     std::string script_;
     int turn_;
     int of_;
-    const room_client &room_;
+    const room &room_;
     long typed_at_ = -1;
 };
 
