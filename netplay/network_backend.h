@@ -49,7 +49,7 @@ class network_backend final : public pc::backend {
     network_source &keys_;
     long clock_value_;
     bool missed_pictures_ = false;
-    room_status shown_status_{-1, -1, 0, false};
+    room_status shown_status_{-1, -1, 0, false}; // none shown yet
     std::function<void(const room_status &)> status_changed_;
     long slice_ms_ = 0;
     long slice_began_ms_ = -1;

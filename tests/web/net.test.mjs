@@ -1,11 +1,11 @@
 // Network play in headless Chromium: the page served by skyhurlers-server on
 // 127.0.0.1 makes a room, a headless client joins it and the two type a match
 // between them; a second page watches it late; a page joins a room that the
-// desktop game hosts. Every screen is the one the
-// plain harness draws for the same keys and the room's clock value.
+// desktop game hosts; a page watches late into a long log. Every screen is the
+// one the plain harness draws for the same keys and the room's clock value.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -18,6 +18,8 @@ const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
 const harness = new Harness(headless, repoRoot);
 const serverProgram = resolve(process.env.SKYHURLERS_SERVER ?? join(dirname(headless), 'skyhurlers-server'));
 const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
+// The room with a long log, built with the benchmarks beside the harness.
+const longRoomProgram = resolve(dirname(headless), '..', 'bench', 'net', 'skyhurlers_long_room');
 
 // The one-fall match up to the end screen: the page types the keys at even
 // places, the headless player those at odd places.
@@ -184,4 +186,70 @@ test('a page joins a room hosted by the desktop game', async (t) => {
 
   host.kill('SIGTERM');
   assert.equal(await hostEnded, 0, `the desktop host ended well: ${hostErrors}`);
+});
+
+// The nine-fall match of the trace fixture, as the harness's --keys text.
+function fixtureMatch() {
+  const fixture = readFileSync(join(repoRoot, 'tests', 'app', 'trace_fixture.txt'), 'latin1');
+  return fixture.split('\n').find((line) => line.startsWith('long-match-02\t')).split('\t')[3];
+}
+
+// A room whose log is COUNT keys, on a loopback server of its own.
+async function longRoom(t, count) {
+  const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-long-'));
+  const keysFile = join(folder, 'keys');
+  const room = spawn(longRoomProgram, [distFolder, fixtureMatch(), String(count), keysFile], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  t.after(() => {
+    room.kill('SIGTERM');
+    rmSync(folder, { recursive: true, force: true });
+  });
+  const [watch, clock, port] = await new Promise((resolveRoom, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`no long room: ${seen}`)), 60000);
+    room.stdout.on('data', (chunk) => {
+      seen += chunk.toString();
+      const found = /^room [0-9A-Z]{12} ([0-9A-Z]{12}) (\d+) (\d+)$/m.exec(seen);
+      if (found) {
+        clearTimeout(timer);
+        resolveRoom(found.slice(1));
+      }
+    });
+  });
+  return { watch, clock: Number(clock), port, keys: readFileSync(keysFile).toString('latin1') };
+}
+
+// The figure (bench/web-late-join) times it; this checks the picture and that
+// the page never held its thread for long (a bound generous for any machine).
+test('a page watching late into a long log draws its picture and stays responsive', async (t) => {
+  if (!existsSync(longRoomProgram)) {
+    t.skip('no long room program here (it is built with the benchmarks)');
+    return;
+  }
+  const COUNT = 3000;
+  const room = await longRoom(t, COUNT);
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+  t.after(() => context.close());
+  await context.addInitScript(() => {
+    window.longestTask = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        window.longestTask = Math.max(window.longestTask, entry.duration);
+      }
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`http://127.0.0.1:${room.port}/#watch=${room.watch}`);
+  await page.waitForFunction((n) => window.skyhurlersStats?.keyWaits >= n, COUNT + 1, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => window.skyhurlersStats.clock), room.clock, "the room's clock value");
+  assertSameScreen(await readCanvas(page), harness.lastScreen(room.keys, room.clock),
+    'the late watcher shows what the harness draws for the whole log');
+  const longest = await page.evaluate(() => window.longestTask);
+  t.diagnostic(`longest task while catching up: ${longest} ms`);
+  assert.ok(longest < 500, `the page gave its thread back while catching up (longest task ${longest} ms)`);
+  assert.match(await page.textContent('#room'), /watching/, 'the room line is back after the catch-up');
+  assert.deepEqual(errors, [], 'no script errors on the page');
 });
