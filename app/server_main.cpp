@@ -61,6 +61,11 @@ int main(int argc, char **argv) {
                         "machine)\n",
                         port.c_str());
         }
+        if (!settings.prefix.empty()) {
+            std::printf("  server %s: its rooms' codes start with %s, its socket is also at "
+                        "/ws/%s\n",
+                        settings.prefix.c_str(), settings.prefix.c_str(), settings.prefix.c_str());
+        }
         std::printf("  %s\n", settings.web_dir ? ("open http://127.0.0.1:" + port +
                                                   "/ here, or this machine's address elsewhere")
                                                      .c_str()

@@ -1,6 +1,8 @@
 // The rows of the room server's command line and its help text.
 #include "app/server_options.h"
 
+#include "net/codes.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -54,6 +56,19 @@ std::vector<cli::option> server_option_table(server_options &options) {
          "the per-address caps count (from no one else)",
          [&settings](const std::string &value, std::string &) {
              settings.trusted_proxy = value;
+             return true;
+         }},
+        {"--prefix", "LETTERS",
+         "start every room's code with LETTERS (one to four of 0-9 A-Z\n"
+         "but I L O U) and take only such codes: the name of this server\n"
+         "among several behind a proxy that sends /ws/LETTERS here",
+         [&settings](const std::string &value, std::string &error) {
+             const std::string prefix = net::normal_code(value);
+             if (prefix.empty() || !net::well_formed_prefix(prefix)) {
+                 error = "--prefix needs one to four of 0-9 A-Z but I L O U, not '" + value + "'";
+                 return false;
+             }
+             settings.prefix = prefix;
              return true;
          }},
         cli::flag("--metrics", "the server's counters as text at /metrics", settings.metrics),

@@ -1,15 +1,18 @@
-// The room's line on the page says how to join and watch, who is there, how far
-// a late joiner's catch-up is, and any fault; the wait for the welcome is
-// bounded, and a room out of reach is said in words.
+// The room's line on the page says how to join and watch, what the room's
+// messages say (netplay/room_messages.h, the desktop's lines), how far a late
+// joiner's catch-up is, and any fault; the wait for the welcome is bounded, and
+// a room out of reach is said in words.
 #include "web_network.h"
 
 #include "game/main.h"
 #include "net/codes.h"
+#include "netplay/name_keys.h"
 #include "netplay/network_backend.h"
 #include "netplay/page_room.h"
 #include "platform/run.h"
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -19,22 +22,75 @@ constexpr long WELCOME_MS = 10000;
 // The longest the game holds the page's thread while it catches up.
 constexpr long CATCH_UP_SLICE_MS = 20;
 
-std::string room_line(const netplay::page_room &room, const netplay::room_status &status) {
-    const std::string here = pc::web::page_address();
+void say(const std::string &line, bool fault = false) { pc::web::show_room_line(line, fault); }
+
+// The room's messages' lines as one: the headline, then any detail.
+std::string one_line(const std::vector<std::string> &lines) {
     std::string line;
-    if (room.player()) {
-        line += "Room " + room.join_code() + ": a friend joins at " + here +
-                "#join=" + room.join_code() + "; ";
+    for (const std::string &part : lines) {
+        line += (line.empty() ? "" : ": ") + part;
     }
-    line += "watch at " + here + "#watch=" + room.watch_code() + " — ";
-    if (!status.connected) {
-        return line + "connection lost, trying again…";
-    }
-    return line + std::to_string(status.players) + " playing, " + std::to_string(status.watchers) +
-           " watching";
+    return line;
 }
 
-void say(const std::string &line, bool fault = false) { pc::web::show_room_line(line, fault); }
+// The page's room line: the links to join and watch, then what the room's
+// messages say now (a notice for its while, else the standing line), else who
+// is there. Shown again only when it changes.
+class room_line {
+  public:
+    room_line(const netplay::page_room &room, pc::backend &clock) : room_(room), clock_(clock) {
+        const std::string here = pc::web::page_address();
+        if (room.player()) {
+            links_ += "Room " + room.join_code() + ": a friend joins at " + here +
+                      "#join=" + room.join_code() + "; ";
+        }
+        links_ += "watch at " + here + "#watch=" + room.watch_code() + " \u2014 ";
+    }
+
+    netplay::room_messages &messages() { return messages_; }
+
+    void look() {
+        const long now = clock_.clock_ms();
+        messages_.see(room_.view());
+        for (std::string &notice : messages_.take_notices()) {
+            notice_ = std::move(notice);
+            notice_until_ms_ = now + netplay::NOTICE_MS;
+        }
+        const std::vector<std::string> standing = messages_.standing();
+        const netplay::room_status status = room_.status();
+        const std::string what = now < notice_until_ms_ ? notice_
+                                 : !standing.empty()
+                                     ? standing.front()
+                                     : std::to_string(status.players) + " playing, " +
+                                           std::to_string(status.watchers) + " watching";
+        const std::string line = links_ + what;
+        if (line != shown_) {
+            shown_ = line;
+            say(line);
+        }
+    }
+
+    // Shows another line in its place until the next look.
+    void show_instead(const std::string &line, bool fault = false) {
+        shown_ = line;
+        say(line, fault);
+    }
+
+    // The room's last word once the game is over, or empty for a clean end.
+    std::string last_word() {
+        messages_.see(room_.view());
+        return one_line(messages_.standing());
+    }
+
+  private:
+    const netplay::page_room &room_;
+    pc::backend &clock_;
+    netplay::room_messages messages_;
+    std::string links_;
+    std::string notice_;
+    long notice_until_ms_ = -1;
+    std::string shown_;
+};
 
 } // namespace
 
@@ -53,7 +109,10 @@ room_outcome play_in_page_room(pc::web::backend &browser, const pc::web::room_re
     if (!room.wait_welcome(WELCOME_MS, why)) {
         // A host that never answers is as out of reach as one that is not there.
         if (room.refused()) {
-            say("Network game over: " + why, true);
+            netplay::room_messages refusal;
+            refusal.see(room.view());
+            const std::string line = one_line(refusal.standing());
+            say(line.empty() ? why : line, true);
             return room_outcome::no_game;
         }
         room.leave();
@@ -69,17 +128,27 @@ room_outcome play_in_page_room(pc::web::backend &browser, const pc::web::room_re
     pc::web::tell_page_clock_value(static_cast<long>(room.clock_value()));
     netplay::network_source keys(room, browser.keys());
     netplay::network_backend in_room(browser, room, keys);
-    in_room.on_status([&](const netplay::room_status &status) { say(room_line(room, status)); });
+    room_line line(room, browser);
+    // The names typed at the game's name prompts, for the room's messages.
+    netplay::name_keys named(keys, line.messages());
+    in_room.use_keys(named);
+    in_room.on_each_wait([&] {
+        if (!keys.catching_up()) {
+            line.look();
+        }
+    });
     in_room.on_catch_up_slice(CATCH_UP_SLICE_MS, [&](std::size_t taken, std::size_t total) {
-        say("Catching up with the room: " + std::to_string(taken * 100 / (total + 1)) + " %");
+        line.show_instead(
+            "Catching up with the room: " + std::to_string(taken * 100 / (total + 1)) + " %");
         pc::web::give_browser_a_turn();
     });
-    say(room_line(room, room.status()));
+    line.look();
     pc::run(in_room, [] { GameMain(); });
     room.leave();
+    const std::string last_word = line.last_word();
     const std::string fault = keys.fault();
-    if (!fault.empty()) {
-        say("Network game over: " + fault, true);
+    if (!last_word.empty() || !fault.empty()) {
+        say("Network game over: " + (last_word.empty() ? fault : last_word), true);
     } else {
         say("The network game is over. Reload the page to make a new room.");
     }

@@ -23,6 +23,14 @@ std::string version_text(const hello &message) {
            game_version_name(message.game) + " over protocol " + std::to_string(message.protocol);
 }
 
+// The prefix is no secret: it only names the server a proxy routes the code to.
+std::string other_server_text(std::string_view code, const std::string &ours) {
+    const std::string_view theirs = code_prefix(code);
+    const std::string mine = "this is server " + ours + ", whose codes start with " + ours;
+    return theirs.empty() ? "that code names no server; " + mine
+                          : "that code's room is on server " + std::string(theirs) + "; " + mine;
+}
+
 void remove_from(std::vector<std::uint64_t> &list, std::uint64_t client) {
     list.erase(std::remove(list.begin(), list.end(), client), list.end());
 }
@@ -39,8 +47,9 @@ std::string hex(std::uint64_t value) {
 } // namespace
 
 sequencer::sequencer(outbox &out, sequencer_limits limits,
-                     std::function<std::uint32_t()> clock_value)
-    : out_(out), limits_(limits), clock_value_(std::move(clock_value)) {}
+                     std::function<std::uint32_t()> clock_value, std::string prefix)
+    : out_(out), limits_(limits), clock_value_(std::move(clock_value)), prefix_(std::move(prefix)) {
+}
 
 void sequencer::connected(client_id client, long now_ms, const std::string &address) {
     latest_ms_ = std::max(latest_ms_, now_ms);
@@ -167,6 +176,11 @@ void sequencer::greet(client_id client, client_state &state, const hello &messag
         joined = make_room(state.address);
         joined->maker = message.token;
     } else {
+        if (!prefix_.empty() && well_formed_code(message.code) &&
+            code_prefix(message.code) != prefix_) {
+            refuse(client, fault::wrong_server, other_server_text(message.code, prefix_));
+            return;
+        }
         joined = find(message.wanted, message.code);
         if (joined == nullptr) {
             refuse(client, fault::wrong_code, "no room has that code");
@@ -226,9 +240,9 @@ std::shared_ptr<room> sequencer::make_room(const std::string &address) {
     made->serial = next_serial_++;
     made->made_by = address;
     made->clock_value = clock_value_();
-    made->join_code = new_code();
+    made->join_code = new_code(prefix_);
     do {
-        made->watch_code = new_code();
+        made->watch_code = new_code(prefix_);
     } while (same_code(made->watch_code, made->join_code));
     ++addresses_[address].rooms;
     ++counters_.rooms_made;

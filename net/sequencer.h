@@ -52,7 +52,10 @@ struct sequencer_counters {
 
 class sequencer {
   public:
-    sequencer(outbox &out, sequencer_limits limits, std::function<std::uint32_t()> clock_value);
+    // `prefix` starts every code this sequencer makes (net/codes.h), and a
+    // hello with a code of another prefix is refused: it names another server.
+    sequencer(outbox &out, sequencer_limits limits, std::function<std::uint32_t()> clock_value,
+              std::string prefix = {});
 
     // `address` is what the per-address caps count against (an IPv6 address
     // by its /64).
@@ -104,6 +107,7 @@ class sequencer {
     outbox &out_;
     sequencer_limits limits_;
     std::function<std::uint32_t()> clock_value_;
+    std::string prefix_;
     std::map<client_id, client_state> clients_;
     std::vector<std::shared_ptr<room>> rooms_;
     std::map<std::string, address_use> addresses_;

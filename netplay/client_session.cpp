@@ -16,7 +16,7 @@ client_session::client_session(link &to_room, net::role wanted, std::string code
 void client_session::start() { hello(wanted_, code_, seats_); }
 
 void client_session::hello(net::role wanted, const std::string &code, std::uint8_t seats) {
-    connection_ = link_.connect();
+    connection_ = link_.connect(code);
     ready_ = false;
     link_.send(net::encode(net::client_message(
         net::hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code, token_, seats})));
@@ -49,6 +49,7 @@ void client_session::received(int connection, const std::uint8_t *data, std::siz
         status_.seats = count->seats;
     } else if (const auto *refusal = std::get_if<net::error>(&*message)) {
         fault_ = refusal->text;
+        refusal_ = refusal->reason;
     }
 }
 

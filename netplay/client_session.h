@@ -65,6 +65,8 @@ class client_session {
     bool finished() const { return finished_; }
     // Why the session ended, one line; empty while it goes on or if it ended cleanly.
     const std::string &fault() const { return fault_; }
+    // What the room said when it refused or ended this side, if it did.
+    std::optional<net::fault> refusal() const { return refusal_; }
     std::size_t taken() const { return taken_; }
     // How many keys of the room's log have come, taken or not.
     std::size_t logged() const { return log_.size(); }
@@ -93,6 +95,7 @@ class client_session {
     net::bytes typed_; // every key this side typed; the room says how many it has
     room_status status_;
     std::string fault_;
+    std::optional<net::fault> refusal_;
     bool finished_ = false; // no more keys will come
     bool leaving_ = false;
     int attempts_ = 0;

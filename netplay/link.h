@@ -13,9 +13,11 @@ namespace netplay {
 class link {
   public:
     virtual ~link() = default;
-    // Starts a new connection, ending the one before; what the room sends on
-    // it is reported with the number this returns.
-    virtual int connect() = 0;
+    // Starts a new connection, ending the one before, for the hello with
+    // `code` (empty to make a room): a socket goes to the code's path, which a
+    // proxy in front of several servers routes by (net::room_path). What the
+    // room sends on it is reported with the number this returns.
+    virtual int connect(const std::string &code) = 0;
     // Sends on the current connection, in order; a connection not yet open
     // keeps them until it is.
     virtual void send(net::bytes message) = 0;

@@ -14,7 +14,7 @@ loopback_link::~loopback_link() {
     reporter_->events = nullptr;
 }
 
-int loopback_link::connect() {
+int loopback_link::connect(const std::string &) {
     close();
     const int number = ++number_;
     net::local_client client;

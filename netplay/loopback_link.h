@@ -18,7 +18,7 @@ class loopback_link final : public link {
     loopback_link(net::local_clients &rooms, link_events &events);
     ~loopback_link() override;
 
-    int connect() override;
+    int connect(const std::string &code) override;
     void send(net::bytes message) override;
     void close() override;
 

@@ -4,10 +4,6 @@
 
 namespace netplay {
 
-namespace {
-const room_status NO_STATUS{-1, -1, 0, false};
-} // namespace
-
 network_backend::network_backend(pc::backend &inner, room &room, network_source &keys)
     : inner_(inner), room_(room), keys_(keys), clock_value_(static_cast<long>(room.clock_value())) {
     use_keys(keys);
@@ -43,16 +39,12 @@ void network_backend::tone(int hertz) { inner_.tone(keys_.catching_up() ? 0 : he
 
 // The first wait after catching up shows the whole picture, changed since or not.
 void network_backend::waiting_for_key() {
-    const bool was_catching_up = keys_.catching_up();
     keys_.key_wait_reached();
     if (keys_.catching_up()) {
         end_slice_if_due();
-    } else if (was_catching_up) {
-        if (missed_pictures_) {
-            missed_pictures_ = false;
-            inner_.present(pc::screen(), 0, pc::SCREEN_HEIGHT - 1);
-        }
-        shown_status_ = NO_STATUS; // the status again, where the catch-up's progress was
+    } else if (missed_pictures_) {
+        missed_pictures_ = false;
+        inner_.present(pc::screen(), 0, pc::SCREEN_HEIGHT - 1);
     }
     report_status();
     inner_.waiting_for_key();
@@ -80,6 +72,9 @@ void network_backend::report_status() {
         status_changed_(now);
     }
     shown_status_ = now;
+    if (each_wait_) {
+        each_wait_();
+    }
 }
 
 } // namespace netplay

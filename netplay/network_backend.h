@@ -31,6 +31,9 @@ class network_backend final : public pc::backend {
     void on_status(std::function<void(const room_status &)> callback) {
         status_changed_ = std::move(callback);
     }
+    // Called, on the game's thread, at every key wait and every idle: a front
+    // end that shows the room's messages looks at the room again there.
+    void on_each_wait(std::function<void()> callback) { each_wait_ = std::move(callback); }
     // Called while catching up, once every `slice_ms` of the wrapped back
     // end's clock, with the keys taken and the keys to take: a front end that
     // must not hold its thread long (the page) gives it back there, and shows
@@ -51,6 +54,7 @@ class network_backend final : public pc::backend {
     bool missed_pictures_ = false;
     room_status shown_status_{-1, -1, 0, false}; // none shown yet
     std::function<void(const room_status &)> status_changed_;
+    std::function<void()> each_wait_;
     long slice_ms_ = 0;
     long slice_began_ms_ = -1;
     std::function<void(std::size_t, std::size_t)> slice_ended_;

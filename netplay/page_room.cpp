@@ -8,7 +8,9 @@
 
 namespace netplay {
 
-int page_link::connect() { return pc::web::open_page_socket(path_); }
+int page_link::connect(const std::string &code) {
+    return pc::web::open_page_socket(net::room_path(code));
+}
 
 void page_link::send(net::bytes message) {
     pc::web::send_on_page_socket(message.data(), message.size());
@@ -19,7 +21,6 @@ void page_link::close() { pc::web::close_page_socket(); }
 page_room::page_room(net::role wanted, std::string code, std::uint8_t seats,
                      std::function<long()> now_ms)
     : now_ms_(std::move(now_ms)) {
-    link_.aim_at(net::room_path(code));
     session_ = std::make_unique<client_session>(link_, wanted, std::move(code), net::random_token(),
                                                 reconnect_policy{}, seats);
     session_->start();

@@ -14,14 +14,9 @@ namespace netplay {
 
 class page_link final : public link {
   public:
-    int connect() override;
+    int connect(const std::string &code) override;
     void send(net::bytes message) override;
     void close() override;
-
-    void aim_at(std::string path) { path_ = std::move(path); }
-
-  private:
-    std::string path_ = "/ws";
 };
 
 class page_room final : public room {
@@ -50,6 +45,7 @@ class page_room final : public room {
     std::size_t logged() const override { return session_->logged(); }
     std::size_t catch_up_length() const override { return session_->catch_up_length(); }
     room_status status() const override;
+    room_view view() const override { return view_of(*session_, now_ms_()); }
     void set_waker(std::function<void()>) override {} // the page's socket wakes the game itself
     long due_ms() const override { return session_->due_ms(); }
 

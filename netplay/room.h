@@ -4,6 +4,7 @@
 #pragma once
 
 #include "netplay/client_session.h"
+#include "netplay/room_messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ class room {
     virtual std::size_t logged() const = 0;
     virtual std::size_t catch_up_length() const = 0;
     virtual room_status status() const = 0;
+    // The session as room_messages takes it, on this client's clock.
+    virtual room_view view() const = 0;
     virtual void set_waker(std::function<void()> wake) = 0;
     // When the caller must come back for the session's own timing (a
     // reconnect's pause), on the caller's clock; -1 when it needs no one.

@@ -181,6 +181,11 @@ room_status room_client::status() const {
     return session_->status();
 }
 
+room_view room_client::view() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return view_of(*session_, now_ms());
+}
+
 void room_client::set_waker(std::function<void()> wake) {
     std::lock_guard<std::mutex> hold(waker_mutex_);
     wake_ = std::move(wake);

@@ -49,6 +49,7 @@ class room_client final : public room, private link_events {
     std::size_t logged() const override;
     std::size_t catch_up_length() const override;
     room_status status() const override;
+    room_view view() const override;
     void set_waker(std::function<void()> wake) override;
     void leave();
 

@@ -2,6 +2,7 @@
 // its thread ended first, so its news never mixes with the new one's.
 #include "socket_link.h"
 
+#include "net/codes.h"
 #include "net/websocket/client.h"
 
 namespace netplay {
@@ -20,7 +21,7 @@ socket_link::socket_link(std::string host, unsigned short port, link_events &eve
 
 socket_link::~socket_link() = default;
 
-int socket_link::connect() {
+int socket_link::connect(const std::string &code) {
     connection_.reset();
     const int number = ++number_;
     net::connection_handlers handlers;
@@ -28,7 +29,8 @@ int socket_link::connect() {
         events_.arrived(number, std::move(message));
     };
     handlers.ended = [this, number](const std::string &reason) { events_.ended(number, reason); };
-    connection_ = std::make_unique<net::connection>(host_, port_, std::move(handlers));
+    connection_ =
+        std::make_unique<net::connection>(host_, port_, net::room_path(code), std::move(handlers));
     return number;
 }
 

@@ -29,7 +29,7 @@ class socket_link final : public link {
     socket_link(std::string host, unsigned short port, link_events &events);
     ~socket_link() override;
 
-    int connect() override;
+    int connect(const std::string &code) override;
     void send(net::bytes message) override;
     void close() override;
 

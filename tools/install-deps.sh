@@ -14,7 +14,7 @@ test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xauth xdotool x11-apps imagemagick python3
                dpkg-dev lintian git desktop-file-utils appstream man-db openbox x11-utils vde-switch vde-wirefilter
                emscripten chromium firefox-esr webkit2gtk-driver
-               g++-aarch64-linux-gnu qemu-user)
+               g++-aarch64-linux-gnu qemu-user nginx openssl)
 
 case "${1:-}" in
 play) wanted=("${play_packages[@]}") ;;

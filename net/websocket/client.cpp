@@ -25,9 +25,9 @@ constexpr auto CONNECT_TIME = std::chrono::seconds(5);
 } // namespace
 
 struct connection::impl {
-    impl(std::string h, unsigned short p, connection_handlers given)
-        : host(std::move(h)), port(p), handlers(std::move(given)), resolver(io), ws(io),
-          work(asio::make_work_guard(io)) {}
+    impl(std::string h, unsigned short p, std::string at, connection_handlers given)
+        : host(std::move(h)), port(p), path(std::move(at)), handlers(std::move(given)),
+          resolver(io), ws(io), work(asio::make_work_guard(io)) {}
 
     void start() {
         beast::get_lowest_layer(ws).expires_after(CONNECT_TIME);
@@ -65,7 +65,7 @@ struct connection::impl {
         ws.read_message_max(SERVER_MESSAGE_CAP);
         ws.binary(true);
         ws.async_handshake(
-            host + ":" + std::to_string(port), "/ws", [self = this](beast::error_code error) {
+            host + ":" + std::to_string(port), path, [self = this](beast::error_code error) {
                 if (error) {
                     self->end("no game server at " + self->where() + ": " + error.message());
                     return;
@@ -155,6 +155,7 @@ struct connection::impl {
 
     std::string host;
     unsigned short port;
+    std::string path;
     connection_handlers handlers;
     asio::io_context io{1};
     tcp::resolver resolver;
@@ -171,8 +172,9 @@ struct connection::impl {
     std::thread thread;
 };
 
-connection::connection(const std::string &host, unsigned short port, connection_handlers handlers)
-    : impl_(std::make_unique<impl>(host, port, std::move(handlers))) {
+connection::connection(const std::string &host, unsigned short port, const std::string &path,
+                       connection_handlers handlers)
+    : impl_(std::make_unique<impl>(host, port, path, std::move(handlers))) {
     impl_->start();
     impl_->thread = std::thread([state = impl_.get()] { state->io.run(); });
 }

@@ -21,9 +21,11 @@ struct connection_handlers {
 
 class connection {
   public:
-    // Starts connecting to ws://host:port/ws at once; the hello can be sent
-    // right away, it waits for the handshake.
-    connection(const std::string &host, unsigned short port, connection_handlers handlers);
+    // Starts connecting to ws://host:port/PATH at once (/ws, or the room's
+    // /ws/PREFIX: net::room_path); the hello can be sent right away, it waits
+    // for the handshake.
+    connection(const std::string &host, unsigned short port, const std::string &path,
+               connection_handlers handlers);
     ~connection(); // closes and waits for the thread
     connection(const connection &) = delete;
     connection &operator=(const connection &) = delete;

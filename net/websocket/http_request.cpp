@@ -1,7 +1,10 @@
 // Every refusal has its status: 400 a request that is not HTTP, 403 a foreign
 // page's socket, 404 no such file or path, 405 a method other than GET and
-// HEAD, 413 a body, 414 too long an address, 431 too large a head.
+// HEAD, 413 a body, 414 too long an address, 421 the socket of another
+// server's rooms, 431 too large a head.
 #include "http_request.h"
+
+#include "net/codes.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
@@ -85,6 +88,11 @@ bool origin_allowed(const request_head &request, const origin_rule &rule) {
     return origin == "http://" + host || origin == "https://" + host;
 }
 
+std::string socket_paths(const std::string &prefix) {
+    return prefix.empty() ? "the game's socket is at /ws"
+                          : "the game's socket is at /ws and /ws/" + prefix;
+}
+
 route refusal(http::status status, std::string text, bool head) {
     route answer;
     answer.status = status;
@@ -138,8 +146,16 @@ route route_request(const request_head &request, const route_settings &settings)
     }
     const std::string path = target.substr(0, target.find('?'));
     if (boost::beast::websocket::is_upgrade(request)) {
-        if (path != "/ws") {
-            return refusal(http::status::not_found, "the game's socket is at /ws", false);
+        const std::string asked = path.rfind("/ws/", 0) == 0 ? path.substr(4) : std::string();
+        if (!settings.prefix.empty() && !asked.empty() && asked != settings.prefix &&
+            well_formed_prefix(asked)) {
+            return refusal(http::status::misdirected_request,
+                           "this server holds the rooms whose codes start with " + settings.prefix +
+                               ", not " + asked,
+                           false);
+        }
+        if (path != "/ws" && (settings.prefix.empty() || asked != settings.prefix)) {
+            return refusal(http::status::not_found, socket_paths(settings.prefix), false);
         }
         if (!origin_allowed(request, settings.origins)) {
             return refusal(http::status::forbidden,

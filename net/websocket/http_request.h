@@ -31,6 +31,7 @@ struct route_settings {
     origin_rule origins;
     bool page = false;    // --web was given
     bool metrics = false; // the counters page is on
+    std::string prefix;   // the codes' prefix this server owns: its socket is at /ws/PREFIX too
 };
 
 enum class route_kind { refused, socket, health, metrics, file };

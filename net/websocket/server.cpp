@@ -310,8 +310,9 @@ struct server::impl final : outbox {
 
     explicit impl(const server_settings &given)
         : settings(given), acceptor(io), ticker(io), pause(io),
-          key_sequencer(*this, given.limits,
-                        [] { return static_cast<std::uint32_t>(std::time(nullptr)); }) {
+          key_sequencer(
+              *this, given.limits, [] { return static_cast<std::uint32_t>(std::time(nullptr)); },
+              given.prefix) {
         raise_open_file_limit(settings.connections);
         beast::error_code error;
         const asio::ip::address address = asio::ip::make_address(settings.bind, error);
@@ -355,6 +356,7 @@ struct server::impl final : outbox {
         routes.origins = origins_for(settings, port);
         routes.page = settings.web_dir.has_value();
         routes.metrics = settings.metrics;
+        routes.prefix = settings.prefix;
     }
 
     long now_ms() const {

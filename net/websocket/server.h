@@ -22,7 +22,8 @@ struct server_settings {
     std::vector<std::string> origins;
     // A reverse proxy whose X-Forwarded-For names the address its clients count against.
     std::optional<std::string> trusted_proxy;
-    bool metrics = false;                           // the counters at /metrics
+    bool metrics = false; // the counters at /metrics
+    std::string prefix;   // starts every room's code; the socket is at /ws/PREFIX too (net/codes.h)
     std::size_t connections = 4096;                 // open connections of every kind at once
     std::size_t connections_per_address = 64;       // of them from one address (an IPv6 /64)
     std::size_t requests_per_address = 16;          // HTTP requests of one address not yet answered

@@ -6,8 +6,9 @@
 
 namespace {
 
-std::string upgrade(const std::string &host, const std::string &origin) {
-    return "GET /ws HTTP/1.1\r\nHost: " + host +
+std::string upgrade(const std::string &host, const std::string &origin,
+                    const std::string &path = "/ws") {
+    return "GET " + path + " HTTP/1.1\r\nHost: " + host +
            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
            "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
            (origin.empty() ? "" : "Origin: " + origin + "\r\n") + "\r\n";
@@ -87,6 +88,42 @@ TEST(HttpRequest, ABrowsersSocketComesOnlyFromAnAddressTheServerServes) {
             EXPECT_EQ(way.status, net::http::status::forbidden) << each.name;
         }
     }
+}
+
+// One of several servers behind a proxy takes its own path and /ws; another
+// server's path is misdirected, and without a prefix all stays at /ws alone.
+TEST(HttpRequest, ThePrefixedSocketPathIsOnlyThisServersOwn) {
+    net::route_settings alone;
+    net::route_settings named_b;
+    named_b.prefix = "B";
+    const struct {
+        const char *path;
+        const net::route_settings &settings;
+        net::http::status status; // ok: the socket
+    } cases[] = {
+        {"/ws", named_b, net::http::status::ok},
+        {"/ws/B", named_b, net::http::status::ok},
+        {"/ws/B?room", named_b, net::http::status::ok},
+        {"/ws/A", named_b, net::http::status::misdirected_request},
+        {"/ws/ZZZZ", named_b, net::http::status::misdirected_request},
+        {"/ws/b", named_b, net::http::status::not_found},
+        {"/ws/B/", named_b, net::http::status::not_found},
+        {"/ws/", named_b, net::http::status::not_found},
+        {"/ws/ABCDE", named_b, net::http::status::not_found},
+        {"/ws", alone, net::http::status::ok},
+        {"/ws/B", alone, net::http::status::not_found},
+    };
+    for (const auto &each : cases) {
+        const net::route way =
+            net::route_bytes(upgrade("127.0.0.1:8080", "", each.path), each.settings);
+        const bool socket = each.status == net::http::status::ok;
+        EXPECT_EQ(way.kind == net::route_kind::socket, socket) << each.path;
+        if (!socket) {
+            EXPECT_EQ(way.status, each.status) << each.path;
+        }
+    }
+    const net::route wrong = net::route_bytes(upgrade("127.0.0.1:8080", "", "/ws/A"), named_b);
+    EXPECT_EQ(wrong.text, "this server holds the rooms whose codes start with B, not A");
 }
 
 } // namespace

@@ -548,4 +548,50 @@ TEST_F(Sequencer, AFullLogEndsTheRoom) {
     EXPECT_EQ(key_sequencer->room_count(), 0u);
 }
 
+// One of several servers behind a proxy: its codes carry its prefix, and a
+// code that names another server (or none) is refused as such, not as unknown.
+TEST_F(Sequencer, APrefixedServerMakesAndTakesOnlyItsOwnCodes) {
+    key_sequencer = std::make_unique<net::sequencer>(
+        out, limits, [] { return 1u; }, "B7");
+    const net::welcome made = full_room();
+    for (const std::string &code : {made.join_code, made.watch_code}) {
+        EXPECT_EQ(net::code_prefix(code), "B7") << code;
+        EXPECT_EQ(code.size(), net::CODE_LENGTH + 2) << code;
+    }
+    EXPECT_EQ(out.all<net::status>(1).back().players, 2) << "its own codes join...";
+    EXPECT_EQ(out.all<net::status>(1).back().watchers, 1) << "...and watch";
+    const std::string random_part = made.join_code.substr(2);
+    const struct {
+        net::role wanted;
+        std::string code;
+        net::fault reason;
+        const char *says;
+    } cases[] = {
+        {net::role::join, "A" + random_part, net::fault::wrong_server,
+         "that code's room is on server A; this is server B7, whose codes start with B7"},
+        {net::role::watch, "ZZZZ" + made.watch_code.substr(2), net::fault::wrong_server,
+         "that code's room is on server ZZZZ; this is server B7, whose codes start with B7"},
+        {net::role::join, random_part, net::fault::wrong_server,
+         "that code names no server; this is server B7, whose codes start with B7"},
+        {net::role::join, "B7" + std::string(net::CODE_LENGTH, '0'), net::fault::wrong_code,
+         "no room has that code"},
+    };
+    net::client_id client = 10;
+    for (const auto &each : cases) {
+        arrive(client, each.wanted, each.code);
+        EXPECT_EQ(last_fault(client), each.reason) << each.code;
+        EXPECT_EQ(out.all<net::error>(client).back().text, each.says) << each.code;
+        EXPECT_TRUE(out.was_closed(client)) << each.code;
+        ++client;
+    }
+    EXPECT_EQ(out.all<net::status>(1).back().players, 2) << "the room saw none of them";
+}
+
+TEST_F(Sequencer, WithoutAPrefixAPrefixedCodeIsAnUnknownOne) {
+    const net::welcome made = full_room();
+    EXPECT_EQ(made.join_code.size(), net::CODE_LENGTH);
+    arrive(10, net::role::join, "B7" + made.join_code);
+    EXPECT_EQ(last_fault(10), net::fault::wrong_code);
+}
+
 } // namespace

@@ -13,9 +13,13 @@ namespace {
 
 struct noting_link final : netplay::link {
     int connections = 0;
+    std::vector<std::string> codes; // each connection's, whose path a proxy routes by
     int closes = 0;
     std::vector<net::client_message> sent; // on every connection, in order
-    int connect() override { return ++connections; }
+    int connect(const std::string &code) override {
+        codes.push_back(code);
+        return ++connections;
+    }
     void send(net::bytes message) override {
         std::string why;
         sent.push_back(*net::decode_client(message.data(), message.size(), why));
@@ -91,7 +95,9 @@ TEST_F(Session, ALostConnectionComesBackAfterGrowingPausesOnTheCallersClock) {
         EXPECT_EQ(link.connections, before + 1);
         EXPECT_EQ(sent_of<net::hello>().back().wanted, net::role::join);
         EXPECT_EQ(sent_of<net::hello>().back().code, "JJJJJJJJJJJJ");
+        EXPECT_EQ(link.codes.back(), "JJJJJJJJJJJJ") << "to the room's server, not any";
     }
+    EXPECT_EQ(link.codes.front(), "") << "a new room on whichever server";
     session.lost(link.connections, "cut", now);
     EXPECT_TRUE(session.ended());
     EXPECT_NE(session.fault().find("could not get it back"), std::string::npos);

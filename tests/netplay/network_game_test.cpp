@@ -158,6 +158,26 @@ TEST_F(NetworkGame, TheConnectionCapTurnsAwayOnlyTheNewcomer) {
     EXPECT_FALSE(room->ended());
 }
 
+// One of several servers behind a proxy (--prefix): the client asks for the
+// code's path, and another server's path or code is refused as such.
+TEST_F(NetworkGame, APrefixedServerTakesItsOwnCodesAtItsPathAndNoOthers) {
+    net::server_settings settings;
+    settings.prefix = "B7";
+    start_server(settings);
+    const auto room = make_room();
+    ASSERT_EQ(net::code_prefix(room->join_code()), "B7");
+    const auto joiner = room_client(net::role::join, room->join_code());
+    std::string why;
+    EXPECT_TRUE(joiner->wait_welcome(SECONDS_5, why)) << "at /ws/B7: " << why;
+    raw_socket elsewhere(port());
+    EXPECT_EQ(elsewhere.upgrade("", "/ws/A"), 421);
+    raw_socket other_code(port());
+    ASSERT_EQ(other_code.upgrade(), 101);
+    other_code.send_frame(hello_frame(net::role::watch, "A" + room->watch_code().substr(2)));
+    EXPECT_EQ(refusal(other_code), net::fault::wrong_server);
+    EXPECT_FALSE(room->ended());
+}
+
 TEST_F(NetworkGame, TheCountersPageIsThereWhenAskedFor) {
     net::server_settings settings;
     settings.metrics = true;

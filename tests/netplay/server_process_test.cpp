@@ -2,6 +2,7 @@
 // instead of spinning and takes connections again once some close, and
 // SIGTERM tells every room the server is restarting before it ends.
 #include "network_game.h"
+#include "server_process.h"
 
 #include <signal.h>
 
@@ -11,31 +12,6 @@
 namespace {
 
 using namespace netplay_test;
-
-// The server started in `directory`, through a shell that first sets the
-// open-file limit when `open_files` is given; its port, once it printed it.
-struct server_process {
-    std::unique_ptr<test_support::running_child> child;
-    unsigned short port = 0;
-
-    server_process(const std::filesystem::path &directory, int open_files = 0) {
-        const std::string limit =
-            open_files > 0 ? "ulimit -n " + std::to_string(open_files) + " && " : "";
-        child = std::make_unique<test_support::running_child>(
-            std::vector<std::string>{
-                "/bin/sh", "-c", limit + "exec \"$0\" --port 0 --bind 127.0.0.1", SERVER_BINARY},
-            directory, "server");
-        const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
-        while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string printed = child->output();
-            const std::size_t at = printed.find(" port ");
-            if (at != std::string::npos && printed.find('\n', at) != std::string::npos) {
-                port = static_cast<unsigned short>(std::atoi(printed.c_str() + at + 6));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-};
 
 // The CPU time a process has used, in clock ticks.
 long cpu_ticks(pid_t process) {
@@ -60,7 +36,7 @@ TEST_F(ServerProcess, OutOfOpenFilesItWaitsAndThenTakesConnectionsAgain) {
     GTEST_SKIP() << "out of open files, UBSan's vptr check cannot open the pipe it reads memory "
                     "through and stops the server: this runs in the plain build";
 #endif
-    server_process served(scratch.path(), 48);
+    server_process served(scratch.path(), {}, 48);
     ASSERT_NE(served.port, 0) << served.child->output();
     // More connections than the limit lets it open, from addresses of their own.
     std::vector<std::unique_ptr<raw_socket>> held;

@@ -106,7 +106,7 @@ test('a page makes a room, a headless player joins, and a late page watches', as
   const ended = await other;
   assert.equal(ended.status, 0, `the headless player ended well: ${ended.errors}`);
   assertSameScreen(await readCanvas(page), last, 'the player page shows the end screen');
-  assert.match(await page.textContent('#room'), /playing/);
+  assert.match(await page.textContent('#room'), /Bob left/, 'the room line names the friend who left');
 
   const watcher = await openPage(t, `#watch=${watch}`);
   await waitForKeyWait(watcher, MATCH.length + 1);
@@ -119,7 +119,7 @@ test('a page with a wrong code says so and starts no game', async (t) => {
   const page = await openPage(t, '#join=0123456789AB');
   await page.waitForFunction(() => document.getElementById('room').className === 'fault', null,
     { timeout: 15000 });
-  assert.match(await page.textContent('#room'), /no room has that code/);
+  assert.match(await page.textContent('#room'), /cannot join: no such room/);
   assert.equal(await page.evaluate(() => window.skyhurlersStats?.keyWaits ?? 0), 0);
 });
 
