@@ -5,12 +5,13 @@
 // one the plain harness draws for the same keys and the room's clock value.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Harness } from './harness.mjs';
+import { observeLongestTask, startLongRoom } from './long_room.mjs';
 import { assertSameScreen, launchChromium, readCanvas, waitForKeyWait } from './page.mjs';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -188,39 +189,7 @@ test('a page joins a room hosted by the desktop game', async (t) => {
   assert.equal(await hostEnded, 0, `the desktop host ended well: ${hostErrors}`);
 });
 
-// The nine-fall match of the trace fixture, as the harness's --keys text.
-function fixtureMatch() {
-  const fixture = readFileSync(join(repoRoot, 'tests', 'app', 'trace_fixture.txt'), 'latin1');
-  return fixture.split('\n').find((line) => line.startsWith('long-match-02\t')).split('\t')[3];
-}
-
-// A room whose log is COUNT keys, on a loopback server of its own.
-async function longRoom(t, count) {
-  const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-long-'));
-  const keysFile = join(folder, 'keys');
-  const room = spawn(longRoomProgram, [distFolder, fixtureMatch(), String(count), keysFile], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  t.after(() => {
-    room.kill('SIGTERM');
-    rmSync(folder, { recursive: true, force: true });
-  });
-  const [watch, clock, port] = await new Promise((resolveRoom, reject) => {
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error(`no long room: ${seen}`)), 60000);
-    room.stdout.on('data', (chunk) => {
-      seen += chunk.toString();
-      const found = /^room [0-9A-Z]{12} ([0-9A-Z]{12}) (\d+) (\d+)$/m.exec(seen);
-      if (found) {
-        clearTimeout(timer);
-        resolveRoom(found.slice(1));
-      }
-    });
-  });
-  return { watch, clock: Number(clock), port, keys: readFileSync(keysFile).toString('latin1') };
-}
-
-// The figure (bench/web-late-join) times it; this checks the picture and that
+// The figure (bench/web_late_join.mjs) times it; this checks the picture and that
 // the page never held its thread for long (a bound generous for any machine).
 test('a page watching late into a long log draws its picture and stays responsive', async (t) => {
   if (!existsSync(longRoomProgram)) {
@@ -228,17 +197,11 @@ test('a page watching late into a long log draws its picture and stays responsiv
     return;
   }
   const COUNT = 3000;
-  const room = await longRoom(t, COUNT);
+  const room = await startLongRoom(longRoomProgram, distFolder, repoRoot, COUNT);
+  t.after(room.stop);
   const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
   t.after(() => context.close());
-  await context.addInitScript(() => {
-    window.longestTask = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
-        window.longestTask = Math.max(window.longestTask, entry.duration);
-      }
-    }).observe({ type: 'longtask', buffered: true });
-  });
+  await context.addInitScript(observeLongestTask);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
