@@ -75,12 +75,13 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
                     return std::make_unique<netplay::loopback_link>(server->rooms(), events);
                 },
                 netplay::reconnect_policy{},
-                netplay::seats_to_ask(net::role::create, options.computer.plays[0],
+                netplay::seats_to_ask(options.network, net::role::create, options.computer.plays[0],
                                       options.computer.plays[1]));
         } else {
             netplay::room_address address = *options.network.room;
-            address.seats = netplay::seats_to_ask(address.wanted, options.computer.plays[0],
-                                                  options.computer.plays[1]);
+            address.seats =
+                netplay::seats_to_ask(options.network, address.wanted, options.computer.plays[0],
+                                      options.computer.plays[1]);
             joined = netplay::join_over_socket(address);
         }
     } catch (const std::exception &failure) {

@@ -187,6 +187,11 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
         error = "--host makes a room: it cannot also --join or --watch one";
         return false;
     }
+    if (options.network.seats && !options.host &&
+        !(options.network.room && options.network.room->wanted == net::role::join)) {
+        error = "--seats goes with --host or --join";
+        return false;
+    }
     if (network && (options.record_path || options.play_path)) {
         error = "--record and --play are not for network games (yet)";
         return false;

@@ -22,8 +22,8 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
                          const computer::seats &seats, harness::snapshot_series *snaps) {
     netplay::room_address address = *network.room;
-    address.seats = netplay::seats_to_ask(address.wanted, seats.plays[0], seats.plays[1]);
-    if (address.wanted == net::role::create && !network.shared) {
+    address.seats = netplay::seats_to_ask(network, address.wanted, seats.plays[0], seats.plays[1]);
+    if (address.wanted == net::role::create && !network.shared && !network.seats) {
         // A maker with no script only watches as a player; one typing the
         // whole script is both players at one keyboard.
         address.seats = script.empty() ? 0 : net::BOTH_SEATS;

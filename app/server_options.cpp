@@ -72,6 +72,26 @@ std::vector<cli::option> server_option_table(server_options &options) {
              return true;
          }},
         cli::flag("--metrics", "the server's counters as text at /metrics", settings.metrics),
+        {"--rooms", "N",
+         "rooms this process holds at once (default 2000); one process a core\n"
+         "behind a proxy holds N each",
+         [&settings](const std::string &value, std::string &error) {
+             long rooms = 0;
+             if (!cli::whole_number("--rooms", value, 1, 1000000, rooms, error)) {
+                 return false;
+             }
+             settings.limits.rooms = static_cast<std::size_t>(rooms);
+             return true;
+         }},
+        {"--connections", "N", "open connections of every kind at once (default 4096)",
+         [&settings](const std::string &value, std::string &error) {
+             long connections = 0;
+             if (!cli::whole_number("--connections", value, 1, 1000000, connections, error)) {
+                 return false;
+             }
+             settings.connections = static_cast<std::size_t>(connections);
+             return true;
+         }},
     };
     return rows;
 }

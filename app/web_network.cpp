@@ -9,8 +9,12 @@
 #include "netplay/name_keys.h"
 #include "netplay/network_backend.h"
 #include "netplay/page_room.h"
+#include "platform/key_source.h"
 #include "platform/run.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,7 @@ class room_line {
 
     void look() {
         const long now = clock_.clock_ms();
+        looked_ms_ = now;
         messages_.see(room_.view());
         for (std::string &notice : messages_.take_notices()) {
             notice_ = std::move(notice);
@@ -68,6 +73,15 @@ class room_line {
             shown_ = line;
             say(line);
         }
+    }
+
+    // When the line changes by itself (a notice's end, a countdown's next
+    // second), on the page's clock; -1 when only news can change it.
+    long next_look_ms() const {
+        const long refresh = messages_.refresh_in_ms();
+        const long countdown = refresh < 0 ? -1 : looked_ms_ + refresh;
+        const long notice = notice_until_ms_ > looked_ms_ ? notice_until_ms_ : -1;
+        return notice < 0 ? countdown : countdown < 0 ? notice : std::min(notice, countdown);
     }
 
     // Shows another line in its place until the next look.
@@ -89,7 +103,34 @@ class room_line {
     std::string links_;
     std::string notice_;
     long notice_until_ms_ = -1;
+    long looked_ms_ = 0;
     std::string shown_;
+};
+
+// Tells the page's tests each key the game takes (web/net.js keeps none), and
+// brings the game back from its wait when the room line must change by itself.
+class noted_keys final : public pc::key_source {
+  public:
+    noted_keys(pc::key_source &inner, const room_line &line) : inner_(inner), line_(line) {}
+    std::optional<int> poll(long now_ms) override {
+        const std::optional<int> key = inner_.poll(now_ms);
+        if (key) {
+            pc::web::tell_page_key_taken(*key);
+        }
+        return key;
+    }
+    bool ended() const override { return inner_.ended(); }
+    void key_wait_begins(long now_ms) override { inner_.key_wait_begins(now_ms); }
+    long next_due_ms() const override {
+        const long inner = inner_.next_due_ms();
+        const long look = line_.next_look_ms();
+        return inner < 0 ? look : look < 0 ? inner : std::min(inner, look);
+    }
+    void set_waker(std::function<void()> wake) override { inner_.set_waker(std::move(wake)); }
+
+  private:
+    pc::key_source &inner_;
+    const room_line &line_;
 };
 
 } // namespace
@@ -131,8 +172,10 @@ room_outcome play_in_page_room(pc::web::backend &browser, const pc::web::room_re
     room_line line(room, browser);
     // The names typed at the game's name prompts, for the room's messages.
     netplay::name_keys named(keys, line.messages());
-    in_room.use_keys(named);
+    noted_keys noted(named, line);
+    in_room.use_keys(noted);
     in_room.on_each_wait([&] {
+        pc::web::tell_page_room_taken(room.taken());
         if (!keys.catching_up()) {
             line.look();
         }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Prints the performance table from the benchmark results (Google Benchmark
-JSON), the network measurements (a folder of the load tool's and late_join.py's
+JSON), a field drawn natively and in WebAssembly (lines of
+bench/wasm/field_draw_main.cpp's JSON, one a run), the network measurements (a folder of the load tool's and late_join.py's
 JSON) and the desktop measurement (desktop_measure.py JSON): figure, target,
 measured, baseline, ratio and whether the target is met, as Markdown.
 
-Usage: table.py BENCH_JSON [--net NET_FOLDER | --net-missing REASON]
+Usage: table.py BENCH_JSON [--field-native JSONL --field-wasm JSONL | --field-wasm-missing REASON]
+                [--net NET_FOLDER | --net-missing REASON]
                 [--desktop DESKTOP_JSON | --desktop-missing REASON]
 """
 import argparse
@@ -206,6 +208,23 @@ def record_rows(table, get):
 COMPARED = (("relay", "ws"), ("echo", "echo"))
 
 
+def field_wasm_rows(table, native_path, wasm_path, reason):
+    """The page's WebAssembly drawing a field, beside the same code built natively."""
+    figure = "Field of one fall drawn by the game, in the page's WebAssembly (under node)"
+    target = "≤ 2× native"
+    if not native_path or not wasm_path:
+        table.add(figure, target, f"not measured: {reason}", "", "", False)
+        return
+
+    def median_ns(path):
+        with open(path) as f:
+            return statistics.median(json.loads(line)["field_draw_ns"] for line in f if line.strip())
+
+    native, wasm = median_ns(native_path), median_ns(wasm_path)
+    table.add(figure, target, duration(wasm), f"native {duration(native)}", times(wasm / native),
+              wasm / native <= 2)
+
+
 def net_rows(table, folder, reason):
     """Network play's rows, from the files bench/run leaves in `folder`:
     MODE-WIRE.json of the load tool, late-join.json of late_join.py,
@@ -387,6 +406,9 @@ def machine(context):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("bench_json")
+    parser.add_argument("--field-native")
+    parser.add_argument("--field-wasm")
+    parser.add_argument("--field-wasm-missing", default="the WebAssembly build was not run")
     parser.add_argument("--net")
     parser.add_argument("--net-missing", default="network measurement skipped")
     parser.add_argument("--desktop")
@@ -397,6 +419,7 @@ def main():
     context, results = load_benchmarks(options.bench_json)
     table = Table()
     benchmark_rows(table, results)
+    field_wasm_rows(table, options.field_native, options.field_wasm, options.field_wasm_missing)
     net_rows(table, options.net, options.net_missing)
     figures = None
     if options.desktop:

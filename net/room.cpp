@@ -16,6 +16,7 @@ void digest_window::keep(std::uint32_t position, std::uint64_t hash) {
     if (tags_.empty()) {
         tags_.assign(DIGEST_WINDOW, 0);
         hashes_.assign(DIGEST_WINDOW, 0);
+        agreed_.assign(DIGEST_WINDOW, 0);
     }
     const std::size_t place = position % DIGEST_WINDOW;
     if (tags_[place] > position) {
@@ -26,6 +27,17 @@ void digest_window::keep(std::uint32_t position, std::uint64_t hash) {
     }
     tags_[place] = position + 1;
     hashes_[place] = hash;
+    agreed_[place] = 0;
+}
+
+bool digest_window::agree(std::uint32_t position) {
+    if (find(position) == nullptr) {
+        return false;
+    }
+    const std::size_t place = position % DIGEST_WINDOW;
+    const bool first = agreed_[place] == 0;
+    agreed_[place] = 1;
+    return first;
 }
 
 } // namespace net

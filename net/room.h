@@ -13,7 +13,7 @@ namespace net {
 
 // The players' digests of the last DIGEST_WINDOW key waits: a player further
 // behind than that is not compared, and a room's digests never take more
-// than 12 bytes a position of the window.
+// than 13 bytes a position of the window.
 constexpr std::size_t DIGEST_WINDOW = 4096;
 
 class digest_window {
@@ -22,11 +22,17 @@ class digest_window {
     const std::uint64_t *find(std::uint32_t position) const;
     // Keeps the first digest of `position`, unless a later position holds its place.
     void keep(std::uint32_t position, std::uint64_t hash);
-    std::size_t bytes_held() const { return tags_.capacity() * 4 + hashes_.capacity() * 8; }
+    // Marks the digest kept at `position` as the players' agreed one; true
+    // the first time only, so the watchers hear of each position once.
+    bool agree(std::uint32_t position);
+    std::size_t bytes_held() const {
+        return tags_.capacity() * 4 + hashes_.capacity() * 8 + agreed_.capacity();
+    }
 
   private:
     std::vector<std::uint32_t> tags_; // position + 1 of each place, 0 while empty
     std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint8_t> agreed_; // 1 once the players agreed on the place's digest
 };
 
 // What the room knows of one token: the keys it gave and its typing allowance,

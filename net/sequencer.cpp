@@ -290,8 +290,10 @@ void sequencer::type(client_id client, client_state &state, std::uint8_t code, l
     broadcast(to, encode(server_message(key)));
 }
 
-// Only the players' digests are kept: a watcher whose game differs from
-// theirs is told so and closed, and changes nothing for anyone else.
+// Only the players' digests are kept; where two agree (or one client holds
+// both seats) the watchers are sent it, to check their own copies. A watcher
+// that still reports its digests and differs is told so and closed, and
+// changes nothing for anyone else.
 void sequencer::compare(client_id client, client_state &state, const digest &message) {
     room &in = *state.in;
     if (message.position > in.log.size() ||
@@ -312,11 +314,28 @@ void sequencer::compare(client_id client, client_state &state, const digest &mes
     }
     if (known == nullptr) {
         in.digests.keep(message.position, message.hash);
-    } else if (*known != message.hash) {
+        // One client in both seats is both players: its digest is theirs.
+        if (state.seats == BOTH_SEATS) {
+            tell_watchers_agreed(in, message);
+        }
+    } else if (*known == message.hash) {
+        tell_watchers_agreed(in, message);
+    } else {
         out_.note("room " + std::to_string(in.serial) + ": the players' games went out of step " +
                   at + ": " + hex(*known) + " first, then " + hex(message.hash));
         end_room(state.in, fault::desync,
                  "the games went out of step " + at + ": this network game ends");
+    }
+}
+
+// Each position once, live: a watcher that comes later catches up unchecked.
+void sequencer::tell_watchers_agreed(room &in, const digest &message) {
+    if (!in.digests.agree(message.position)) {
+        return;
+    }
+    const bytes agreed = encode(server_message(agreed_digest{message.position, message.hash}));
+    for (const std::uint64_t watcher : std::vector<std::uint64_t>(in.watchers)) {
+        out_.send(watcher, agreed);
     }
 }
 
@@ -442,9 +461,7 @@ void sequencer::expire(long now_ms) {
 void sequencer::broadcast(const room &to, const bytes &message) {
     std::vector<std::uint64_t> everyone = to.players;
     everyone.insert(everyone.end(), to.watchers.begin(), to.watchers.end());
-    for (const std::uint64_t client : everyone) {
-        out_.send(client, message);
-    }
+    out_.send_to(everyone, message);
 }
 
 void sequencer::announce(const room &to) {

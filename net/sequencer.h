@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace net {
 
@@ -25,6 +26,12 @@ class outbox {
   public:
     virtual ~outbox() = default;
     virtual void send(client_id client, bytes message) = 0;
+    // The same message to each of `clients`, in order.
+    virtual void send_to(const std::vector<client_id> &clients, const bytes &message) {
+        for (const client_id client : clients) {
+            send(client, message);
+        }
+    }
     virtual void close(client_id client) = 0;
     // One line for the server's log.
     virtual void note(const std::string &line) { (void)line; }
@@ -95,6 +102,7 @@ class sequencer {
     std::shared_ptr<room> make_room(const std::string &address);
     void type(client_id client, client_state &state, std::uint8_t code, long now_ms);
     void compare(client_id client, client_state &state, const digest &message);
+    void tell_watchers_agreed(room &in, const digest &message);
     void end_room(std::shared_ptr<room> ending, fault reason, const std::string &text);
     void remove_room(const std::shared_ptr<room> &gone);
     void leave(client_id client);

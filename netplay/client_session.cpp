@@ -4,6 +4,8 @@
 // made again after a growing pause, a bounded number of times.
 #include "client_session.h"
 
+#include "net/room.h"
+
 #include <algorithm>
 
 namespace netplay {
@@ -47,9 +49,38 @@ void client_session::received(int connection, const std::uint8_t *data, std::siz
         status_.players = count->players;
         status_.watchers = count->watchers;
         status_.seats = count->seats;
+    } else if (const auto *agreed = std::get_if<net::agreed_digest>(&*message)) {
+        if (!player()) {
+            note_digest(agreed_digests_, agreed->position, agreed->hash);
+        }
     } else if (const auto *refusal = std::get_if<net::error>(&*message)) {
         fault_ = refusal->text;
         refusal_ = refusal->reason;
+    }
+}
+
+// Where both are known the watcher's copy is checked, and every older
+// position is forgotten: positions only go forward.
+void client_session::note_digest(std::map<std::uint32_t, std::uint64_t> &into,
+                                 std::uint32_t position, std::uint64_t hash) {
+    into[position] = hash;
+    while (into.size() > net::DIGEST_WINDOW) {
+        into.erase(into.begin());
+    }
+    const auto own = own_digests_.find(position);
+    const auto agreed = agreed_digests_.find(position);
+    if (own == own_digests_.end() || agreed == agreed_digests_.end()) {
+        return;
+    }
+    const bool same = own->second == agreed->second;
+    own_digests_.erase(own_digests_.begin(), std::next(own));
+    agreed_digests_.erase(agreed_digests_.begin(), std::next(agreed));
+    if (!same) {
+        log_.resize(taken_); // it stops here, not after the keys that came already
+        log_seats_.resize(taken_);
+        link_.close();
+        finish("this watcher's game went out of step with the players' at key " +
+               std::to_string(position) + ": it stops here, the players go on");
     }
 }
 
@@ -141,7 +172,15 @@ void client_session::type(int code) {
 }
 
 void client_session::key_wait(std::uint64_t digest) {
-    if (static_cast<long>(taken_) <= last_digest_ || !ready_ || finished_) {
+    if (static_cast<long>(taken_) <= last_digest_ || finished_ || !first_welcome_) {
+        return;
+    }
+    if (!player()) {
+        last_digest_ = static_cast<long>(taken_);
+        note_digest(own_digests_, static_cast<std::uint32_t>(taken_), digest);
+        return;
+    }
+    if (!ready_) {
         return;
     }
     last_digest_ = static_cast<long>(taken_);

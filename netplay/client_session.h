@@ -9,6 +9,7 @@
 #include "netplay/link.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -49,7 +50,9 @@ class client_session {
     std::optional<net::sequenced_key> next_key();
     // A key typed on this side; sent to the room, played when it comes back.
     void type(int code);
-    // The game waits for key number taken(); `digest` is its state now.
+    // The game waits for key number taken(); `digest` is its state now. A
+    // player sends it to the room; a watcher keeps it to check against the
+    // players' agreed digest, and stops alone where they differ.
     void key_wait(std::uint64_t digest);
     // Says goodbye and closes; the stream then ends once the log is taken.
     void leave();
@@ -78,6 +81,9 @@ class client_session {
     void hello(net::role wanted, const std::string &code, std::uint8_t seats);
     void welcomed(net::welcome message);
     void finish(const std::string &reason);
+    // A watcher's own digest or the players' at `position`; either may come first.
+    void note_digest(std::map<std::uint32_t, std::uint64_t> &into, std::uint32_t position,
+                     std::uint64_t hash);
 
     link &link_;
     const net::role wanted_;
@@ -92,6 +98,10 @@ class client_session {
     net::bytes log_seats_;
     std::size_t taken_ = 0;
     long last_digest_ = -1;
+    // A watcher's digests not yet checked, its own and the players' agreed,
+    // each by position; neither holds more than DIGEST_WINDOW.
+    std::map<std::uint32_t, std::uint64_t> own_digests_;
+    std::map<std::uint32_t, std::uint64_t> agreed_digests_;
     net::bytes typed_; // every key this side typed; the room says how many it has
     room_status status_;
     std::string fault_;

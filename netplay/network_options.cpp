@@ -46,7 +46,22 @@ cli::option room_row(const char *name, net::role wanted, network_options &option
 
 std::vector<cli::option> room_option_rows(network_options &options) {
     return {room_row("--join", net::role::join, options),
-            room_row("--watch", net::role::watch, options)};
+            room_row("--watch", net::role::watch, options),
+            {"--seats", "1|2|both",
+             "the room's seats to play in: player 1's, player 2's or both\n(two people at one "
+             "keyboard); default: the maker player 1's,\na joiner the first free",
+             [&options](const std::string &value, std::string &error) {
+                 const std::uint8_t seats = value == "1"      ? net::SEAT_1
+                                            : value == "2"    ? net::SEAT_2
+                                            : value == "both" ? net::BOTH_SEATS
+                                                              : 0;
+                 if (seats == 0) {
+                     error = "--seats takes 1, 2 or both, not '" + value + "'";
+                     return false;
+                 }
+                 options.seats = seats;
+                 return true;
+             }}};
 }
 
 std::vector<cli::option> harness_network_rows(network_options &options) {
@@ -84,7 +99,11 @@ std::vector<cli::option> harness_network_rows(network_options &options) {
     };
 }
 
-std::uint8_t seats_to_ask(net::role wanted, bool computer_plays_1, bool computer_plays_2) {
+std::uint8_t seats_to_ask(const network_options &options, net::role wanted, bool computer_plays_1,
+                          bool computer_plays_2) {
+    if (options.seats && wanted != net::role::watch) {
+        return *options.seats;
+    }
     switch (wanted) {
     case net::role::create:
         return computer_plays_2 ? net::BOTH_SEATS : net::SEAT_1;
@@ -96,8 +115,12 @@ std::uint8_t seats_to_ask(net::role wanted, bool computer_plays_1, bool computer
 }
 
 bool check_network_options(const network_options &options, std::string &error) {
-    if ((options.shared || options.stop_after) && !options.room) {
-        error = "--share and --stop-after go with --create, --join or --watch";
+    if ((options.shared || options.stop_after || options.seats) && !options.room) {
+        error = "--share, --stop-after and --seats go with --create, --join or --watch";
+        return false;
+    }
+    if (options.seats && options.room && options.room->wanted == net::role::watch) {
+        error = "--seats: a watcher sits in no seat";
         return false;
     }
     if (options.shared && options.room->wanted == net::role::watch) {

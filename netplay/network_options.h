@@ -18,16 +18,19 @@ struct network_options {
     int of = 1;
     bool shared = false;
     std::optional<std::size_t> stop_after;
+    std::optional<std::uint8_t> seats; // --seats: those asked for in the room
 };
 
-// --join HOST[:P] CODE and --watch HOST[:P] CODE.
+// --join HOST[:P] CODE, --watch HOST[:P] CODE and --seats 1|2|both.
 std::vector<cli::option> room_option_rows(network_options &options);
 // --create HOST[:P], --share I/N, --stop-after N: the harness's own.
 std::vector<cli::option> harness_network_rows(network_options &options);
 
-// The seats a client asks for in its hello: a maker sits in player 1's, a
-// joiner in the first free; a computer playing a side here sits in that side's.
-std::uint8_t seats_to_ask(net::role wanted, bool computer_plays_1, bool computer_plays_2);
+// The seats a client asks for in its hello: those of --seats; else a maker
+// sits in player 1's, a joiner in the first free, and a computer playing a
+// side here sits in that side's.
+std::uint8_t seats_to_ask(const network_options &options, net::role wanted, bool computer_plays_1,
+                          bool computer_plays_2);
 
 // The combinations that make no sense; false with a one-line reason.
 bool check_network_options(const network_options &options, std::string &error);

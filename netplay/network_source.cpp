@@ -3,6 +3,7 @@
 #include "network_source.h"
 
 #include "platform/machine_state.h"
+#include "platform/prompt.h"
 
 #include <algorithm>
 
@@ -15,14 +16,22 @@ std::optional<int> network_source::poll(long now_ms) {
     if (limits_.stop_after && room_.taken() >= *limits_.stop_after) {
         return std::nullopt; // nothing typed at the key it stops at
     }
-    while (const std::optional<int> typed = local_.poll(now_ms)) {
-        room_.type(*typed);
-    }
-    const std::optional<net::sequenced_key> key = room_.poll();
     const auto now = std::chrono::steady_clock::now();
-    if (key) {
+    // A dropped key moves the log on while the game still waits: this side's
+    // source is asked again at once, for it may type at the new position
+    // (no wake would come for it).
+    while (!(limits_.stop_after && room_.taken() >= *limits_.stop_after)) {
+        while (const std::optional<int> typed = local_.poll(now_ms)) {
+            room_.type(*typed);
+        }
+        const std::optional<net::sequenced_key> key = room_.poll();
+        if (!key) {
+            break;
+        }
         last_key_ = now;
-        return key->code;
+        if (seats_.takes(pc::prompt_now(), key->seats, key->code)) {
+            return key->code;
+        }
     }
     if (limits_.idle_limit && now - last_key_ > *limits_.idle_limit) {
         idle_too_long_ = true;

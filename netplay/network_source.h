@@ -1,12 +1,15 @@
 // The key source of a network client: it wraps this side's own source (the
 // keyboard, or a script) and sends what that gives to the room, and it
-// delivers the room's keys, in log order, to the game. At every key wait it
-// reports the digest of the machine's state; none while catching up, which
-// lasts until the game waits with every key of the welcome's log taken (so the
-// flight of the log's last key is caught up with too, never played in real time).
+// delivers the room's keys, in log order, to the game, less those the seat
+// rule drops. At every key wait it reports the digest of the machine's state
+// at the log position the wait begins at, before any key is dropped; none
+// while catching up, which lasts until the game waits with every key of the
+// welcome's log taken (so the flight of the log's last key is caught up with
+// too, never played in real time).
 #pragma once
 
 #include "netplay/room.h"
+#include "netplay/seat_rule.h"
 #include "platform/key_source.h"
 
 #include <chrono>
@@ -44,6 +47,7 @@ class network_source final : public pc::key_source {
     room &room_;
     pc::key_source &local_;
     source_limits limits_;
+    seat_rule seats_;
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
     bool idle_too_long_ = false;
     bool catching_up_;

@@ -183,8 +183,12 @@ bool upgrade(client &each, const std::string &path) {
 
 // Says hello and reads the welcome, blocking: the game's setup.
 bool greet(client &each, net::role wanted, const std::string &code, net::welcome &welcome) {
-    const net::hello hello{net::PROTOCOL_VERSION, net::GAME_VERSION, wanted, code,
-                           each.room * 2 + static_cast<std::size_t>(each.side) + 1};
+    const net::hello hello{net::PROTOCOL_VERSION,
+                           net::GAME_VERSION,
+                           wanted,
+                           code,
+                           each.room * 2 + static_cast<std::size_t>(each.side) + 1,
+                           each.side == 0 ? net::SEAT_1 : net::SEAT_2};
     if (!send_all(each.fd, frame(net::encode(net::client_message(hello))))) {
         return false;
     }
@@ -477,7 +481,8 @@ class load {
     }
 
     void arrived(client &at, const std::string &payload, clock_type::time_point now) {
-        if (payload.size() != 6 || payload[0] != 3) {
+        // A sequenced key: its kind, its place in the log, its code, its seats.
+        if (payload.size() != 7 || payload[0] != 3) {
             return;
         }
         const int side = payload[5] == 'b' ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "server.h"
 
 #include "net/protocol.h"
+#include "net/websocket/frames.h"
 #include "net/websocket/http_request.h"
 #include "net/websocket/page_file.h"
 #include "net/websocket/peer_address.h"
@@ -27,6 +28,8 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace net {
 
@@ -38,6 +41,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 constexpr auto LINGER_TIME = std::chrono::seconds(2); // reading what follows a refusal
+constexpr std::chrono::milliseconds LINGER_MS = LINGER_TIME;
 constexpr std::size_t LINGER_CAP = 65536;
 constexpr auto FIRST_ACCEPT_PAUSE = std::chrono::milliseconds(50);
 constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
@@ -172,108 +176,247 @@ struct server::impl final : outbox {
         std::size_t discarded_ = 0;
     };
 
+    // A WebSocket once Beast has answered its upgrade: the frames are read
+    // and written here on the bare socket, so that every frame queued while
+    // a write is out goes in the next write, all at once.
     class ws_session : public std::enable_shared_from_this<ws_session> {
       public:
         ws_session(impl &owner, std::unique_ptr<seat> taken, beast::tcp_stream stream)
-            : owner_(owner), seat_(std::move(taken)), ws_(std::move(stream)) {}
-        ~ws_session() { owner_.counters.sent(queued_); }
+            : owner_(owner), seat_(std::move(taken)), handshake_(std::in_place, std::move(stream)),
+              socket_(owner.io), reader_(CLIENT_MESSAGE_CAP) {}
+        ~ws_session() {
+            owner_.counters.sent(queued_);
+            owner_.live.erase(this);
+        }
         ws_session(const ws_session &) = delete;
         ws_session &operator=(const ws_session &) = delete;
 
-        void start(const request_head &request) {
-            beast::get_lowest_layer(ws_).expires_never();
+        // `early`: what the client sent after its request's head, before the answer.
+        void start(const request_head &request, const std::string &early) {
+            beast::get_lowest_layer(*handshake_).expires_never();
             websocket::stream_base::timeout timeouts{};
             timeouts.handshake_timeout =
                 std::chrono::milliseconds(owner_.settings.limits.handshake_ms);
-            timeouts.idle_timeout = std::chrono::seconds(30);
-            timeouts.keep_alive_pings = true;
-            ws_.set_option(timeouts);
-            ws_.read_message_max(CLIENT_MESSAGE_CAP);
-            ws_.binary(true);
-            ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+            timeouts.idle_timeout = websocket::stream_base::none();
+            handshake_->set_option(timeouts);
+            if (early.size() > inbox_.size()) {
+                return; // more than any frame it may send: the socket closes unanswered
+            }
+            std::copy(early.begin(), early.end(), inbox_.begin());
+            filled_ = early.size();
+            handshake_->async_accept(request, [self = shared_from_this()](beast::error_code error) {
                 if (!error) {
-                    self->id_ = self->owner_.next_id++;
-                    self->owner_.sockets[self->id_] = self->weak_from_this();
-                    self->owner_.key_sequencer.connected(self->id_, self->owner_.now_ms(),
-                                                         self->seat_->address);
-                    self->read();
+                    self->opened();
                 }
             });
         }
 
-        void send(bytes message) {
+        void send(const shared_frame &frame) {
             if (closing_) {
                 return;
             }
-            if (queued_ + message.size() > owner_.settings.queue_cap) {
+            if (queued_ + frame->size() > owner_.settings.queue_cap) {
                 ++owner_.counters.slow_readers_dropped;
                 drop();
                 return;
             }
-            owner_.counters.queued(message.size());
-            queued_ += message.size();
-            queue_.push_back(std::move(message));
-            if (!writing_) {
-                write_next();
-            }
+            queue(frame);
         }
 
-        void close() {
-            closing_ = true;
-            if (!writing_) {
-                close_now();
+        // Closes after what was sent before, and waits a moment for the client's answer.
+        void close() { end_with(CLOSE_NORMAL, after_close::wait_for_answer); }
+
+        // One pass of the idle sweep: a ping to a socket quiet for half the
+        // idle time, the end for one quiet for all of it or past its closing time.
+        void sweep(long now_ms) {
+            if (closing_) {
+                if (linger_until_ms_ >= 0 && now_ms >= linger_until_ms_) {
+                    drop();
+                }
+                return;
+            }
+            const long quiet = now_ms - heard_ms_;
+            if (quiet >= owner_.settings.idle_ms) {
+                ++owner_.counters.idle_closed;
+                drop();
+            } else if (quiet >= owner_.settings.idle_ms / 2 && !pinged_) {
+                pinged_ = true;
+                send(owner_.ping);
             }
         }
 
       private:
+        enum class after_close { nothing, wait_for_answer, end };
+
+        void opened() {
+            socket_ = handshake_->next_layer().release_socket();
+            handshake_.reset();
+            id_ = owner_.next_id++;
+            owner_.sockets[id_] = weak_from_this();
+            owner_.live.insert(this);
+            heard_ms_ = owner_.now_ms();
+            owner_.key_sequencer.connected(id_, heard_ms_, seat_->address);
+            if (take_frames()) {
+                read();
+            }
+        }
+
         void read() {
-            ws_.async_read(
-                buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            socket_.async_read_some(
+                asio::buffer(inbox_.data() + filled_, inbox_.size() - filled_),
+                [self = shared_from_this()](beast::error_code error, std::size_t got) {
                     if (error) {
-                        self->finish();
+                        self->end_now();
                         return;
                     }
-                    const auto data = self->buffer_.cdata();
-                    if (!self->ws_.got_binary()) {
-                        self->owner_.key_sequencer.refuse(self->id_, fault::malformed,
-                                                          "the server takes binary frames only");
-                    } else {
-                        self->owner_.key_sequencer.received(
-                            self->id_, static_cast<const std::uint8_t *>(data.data()), data.size(),
-                            self->owner_.now_ms());
+                    self->filled_ += got;
+                    self->heard_ms_ = self->owner_.now_ms();
+                    self->pinged_ = false;
+                    if (self->take_frames()) {
+                        self->read();
                     }
-                    self->buffer_.consume(data.size());
-                    self->read();
                 });
         }
-        void write_next() {
+
+        // Acts on every whole frame in the inbox; false when reading ends.
+        bool take_frames() {
+            std::size_t at = 0;
+            for (;;) {
+                if (dropped_) {
+                    return false;
+                }
+                frame_event event;
+                const std::size_t used = reader_.next(inbox_.data() + at, filled_ - at, event);
+                if (used == 0) {
+                    break;
+                }
+                at += used;
+                if (!act_on(event)) {
+                    return false;
+                }
+            }
+            std::copy(inbox_.begin() + static_cast<long>(at),
+                      inbox_.begin() + static_cast<long>(filled_), inbox_.begin());
+            filled_ -= at;
+            return true;
+        }
+
+        bool act_on(frame_event &event) {
+            using kind = frame_event::kind;
+            switch (event.what) {
+            case kind::binary:
+                if (!closing_) {
+                    owner_.key_sequencer.received(id_, event.payload.data(), event.payload.size(),
+                                                  heard_ms_);
+                }
+                return true;
+            case kind::text:
+                if (!closing_) {
+                    owner_.key_sequencer.refuse(id_, fault::malformed,
+                                                "the server takes binary frames only");
+                }
+                return true;
+            case kind::ping:
+                send(server_frame(frame_opcode::pong, event.payload.data(), event.payload.size()));
+                return true;
+            case kind::pong:
+            case kind::none:
+                return true;
+            case kind::close:
+                if (answer_ == after_close::wait_for_answer) {
+                    end_now();
+                } else {
+                    end_with(CLOSE_NORMAL, after_close::end);
+                }
+                return true;
+            case kind::refused:
+                end_with(event.close_code, after_close::end);
+                return false;
+            }
+            return false;
+        }
+
+        void queue(const shared_frame &frame) {
+            owner_.counters.queued(frame->size());
+            queued_ += frame->size();
+            waiting_.push_back(frame);
+            if (!writing_) {
+                write_waiting();
+            }
+        }
+
+        // Every frame waiting, in one gathered write.
+        void write_waiting() {
             writing_ = true;
-            ws_.async_write(asio::buffer(queue_.front()),
-                            [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                self->forget_front();
-                                if (error) {
-                                    self->drop();
-                                    return;
-                                }
-                                if (!self->queue_.empty()) {
-                                    self->write_next();
-                                    return;
-                                }
-                                self->writing_ = false;
-                                if (self->closing_) {
-                                    self->close_now();
-                                }
-                            });
+            writing_now_.swap(waiting_);
+            buffers_.clear();
+            for (const shared_frame &frame : writing_now_) {
+                buffers_.emplace_back(frame->data(), frame->size());
+            }
+            asio::async_write(socket_, buffers_,
+                              [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                  self->written(error);
+                              });
         }
-        void forget_front() {
-            queued_ -= queue_.front().size();
-            owner_.counters.sent(queue_.front().size());
-            queue_.pop_front();
+
+        void written(beast::error_code error) {
+            for (const shared_frame &frame : writing_now_) {
+                queued_ -= frame->size();
+                owner_.counters.sent(frame->size());
+            }
+            writing_now_.clear();
+            if (error) {
+                drop();
+                return;
+            }
+            if (!waiting_.empty()) {
+                write_waiting();
+                return;
+            }
+            writing_ = false;
+            if (closing_ && linger_until_ms_ < 0) {
+                closed_frame_written();
+            }
         }
-        void close_now() {
-            ws_.async_close(websocket::close_code::normal,
-                            [self = shared_from_this()](beast::error_code) { self->finish(); });
+
+        // The last frame a connection gets is a close; then it waits a moment
+        // for the client's own close (if it began) or for the stream's end.
+        void end_with(std::uint16_t code, after_close then) {
+            if (dropped_) {
+                return;
+            }
+            if (closing_) {
+                if (then == after_close::end) {
+                    answer_ = after_close::end;
+                }
+                return;
+            }
+            closing_ = true;
+            answer_ = then;
+            queue(close_frame(code));
         }
+
+        void closed_frame_written() {
+            linger_until_ms_ = owner_.now_ms() + static_cast<long>(LINGER_MS.count());
+            if (answer_ == after_close::end) {
+                beast::error_code ignored;
+                socket_.shutdown(tcp::socket::shutdown_send, ignored);
+            }
+        }
+
+        // The closing handshake is over, or the stream ended.
+        void end_now() {
+            if (dropped_) {
+                return;
+            }
+            dropped_ = true;
+            closing_ = true;
+            beast::error_code ignored;
+            socket_.shutdown(tcp::socket::shutdown_both, ignored);
+            socket_.close(ignored);
+            finish();
+        }
+
         // Ends the connection without ceremony: a reader too slow or gone.
         // The sequencer hears of it after the send that found it, never inside.
         void drop() {
@@ -283,7 +426,7 @@ struct server::impl final : outbox {
             dropped_ = true;
             closing_ = true;
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            socket_.close(ignored);
             asio::post(owner_.io, [self = shared_from_this()] { self->finish(); });
         }
         void finish() {
@@ -297,13 +440,24 @@ struct server::impl final : outbox {
 
         impl &owner_;
         std::unique_ptr<seat> seat_;
-        websocket::stream<beast::tcp_stream> ws_;
-        beast::flat_buffer buffer_;
+        std::optional<websocket::stream<beast::tcp_stream>>
+            handshake_; // until the upgrade's answer
+        tcp::socket socket_;
+        frame_reader reader_;
+        // Room for the largest frame a client may send (a control frame) several times over.
+        std::array<std::uint8_t, 512> inbox_{};
+        std::size_t filled_ = 0;
         client_id id_ = 0;
-        std::deque<bytes> queue_;
-        std::size_t queued_ = 0;
+        std::vector<shared_frame> waiting_;     // queued while a write is out
+        std::vector<shared_frame> writing_now_; // in the write that is out
+        std::vector<asio::const_buffer> buffers_;
+        std::size_t queued_ = 0; // bytes of both
         bool writing_ = false;
-        bool closing_ = false;
+        bool closing_ = false; // a close frame is queued: nothing more is sent
+        after_close answer_ = after_close::nothing;
+        long linger_until_ms_ = -1; // once the close frame is written
+        long heard_ms_ = 0;         // when the client last sent anything
+        bool pinged_ = false;
         bool dropped_ = false;
         bool finished_ = false;
     };
@@ -367,9 +521,23 @@ struct server::impl final : outbox {
 
     void send(client_id client, bytes message) override {
         if (auto session = find(client)) {
-            session->send(std::move(message));
+            session->send(server_frame(frame_opcode::binary, message.data(), message.size()));
         } else if (const auto local = locals.find(client); local != locals.end()) {
             local->second.deliver(std::move(message));
+        }
+    }
+    // One frame for the whole room, shared by every socket's queue.
+    void send_to(const std::vector<client_id> &clients, const bytes &message) override {
+        shared_frame frame;
+        for (const client_id client : clients) {
+            if (auto session = find(client)) {
+                if (!frame) {
+                    frame = server_frame(frame_opcode::binary, message.data(), message.size());
+                }
+                session->send(frame);
+            } else if (const auto local = locals.find(client); local != locals.end()) {
+                local->second.deliver(message);
+            }
         }
     }
     void close(client_id client) override {
@@ -477,7 +645,9 @@ struct server::impl final : outbox {
             if (error) {
                 return;
             }
-            key_sequencer.expire(now_ms());
+            const long now = now_ms();
+            key_sequencer.expire(now);
+            sweep(now);
             if (draining && ((sockets.empty() && open == 0) ||
                              std::chrono::steady_clock::now() >= drain_deadline)) {
                 io.stop();
@@ -485,6 +655,17 @@ struct server::impl final : outbox {
             }
             tick();
         });
+    }
+
+    // Every socket's idle and closing times, by this one timer rather than one a socket.
+    void sweep(long now) {
+        std::vector<std::shared_ptr<ws_session>> due;
+        for (ws_session *each : live) {
+            due.push_back(each->shared_from_this());
+        }
+        for (const auto &each : due) {
+            each->sweep(now);
+        }
     }
 
     void begin_drain() {
@@ -518,7 +699,9 @@ struct server::impl final : outbox {
     std::chrono::steady_clock::time_point drain_deadline;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<client_id> next_id{1};
-    std::map<client_id, std::weak_ptr<ws_session>> sockets;
+    std::unordered_map<client_id, std::weak_ptr<ws_session>> sockets;
+    std::unordered_set<ws_session *> live; // every socket past its upgrade, for the sweep
+    const shared_frame ping = server_frame(frame_opcode::ping, nullptr, 0);
     std::map<client_id, local_client> locals; // clients in this process
     sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
 };
@@ -567,7 +750,8 @@ void server::impl::http_session::answer(const route &way, request_head request) 
             return;
         }
         ++owner_.counters.responses[101];
-        std::make_shared<ws_session>(owner_, std::move(seat_), std::move(stream_))->start(request);
+        std::make_shared<ws_session>(owner_, std::move(seat_), std::move(stream_))
+            ->start(request, beast::buffers_to_string(buffer_.cdata()));
         return;
     case route_kind::health:
         reply(http::status::ok, owner_.draining ? "restarting" : "ok", way.head);

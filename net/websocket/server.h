@@ -28,7 +28,8 @@ struct server_settings {
     std::size_t connections_per_address = 64;       // of them from one address (an IPv6 /64)
     std::size_t requests_per_address = 16;          // HTTP requests of one address not yet answered
     std::size_t queue_cap = 4 * SERVER_MESSAGE_CAP; // what a slow reader may fall behind
-    int send_buffer = 0;     // each socket's kernel send buffer in bytes; 0 leaves the system's
+    int send_buffer = 0;  // each socket's kernel send buffer in bytes; 0 leaves the system's
+    long idle_ms = 30000; // a socket that sends nothing is pinged after half of this, then closed
     sequencer_limits limits; // its handshake time also bounds the HTTP request
 };
 

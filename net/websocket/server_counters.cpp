@@ -28,6 +28,7 @@ std::string server_counters::text(std::size_t open, std::size_t sockets,
     line(out, "send_queue_bytes_most", queued_bytes_most);
     line(out, "connections_turned_away_total", connections_turned_away);
     line(out, "slow_readers_dropped_total", slow_readers_dropped);
+    line(out, "idle_closed_total", idle_closed);
     line(out, "accept_failures_total", accept_failures);
     for (const auto &[status, count] : responses) {
         line(out, "http_responses_total{status=\"" + std::to_string(status) + "\"}", count);

@@ -16,6 +16,7 @@ struct server_counters {
     std::map<int, std::uint64_t> responses;    // by HTTP status (101 an upgrade)
     std::uint64_t connections_turned_away = 0; // by a connection or request cap
     std::uint64_t slow_readers_dropped = 0;
+    std::uint64_t idle_closed = 0;     // sockets that sent nothing, not even a pong
     std::uint64_t accept_failures = 0; // out of files or memory
     std::uint64_t queued_bytes = 0;    // waiting to be sent, now
     std::uint64_t queued_bytes_most = 0;

@@ -60,6 +60,13 @@ EM_JS(void, show_room, (const char *line, int fault),
 
 EM_JS(void, room_began, (), { Module.skyhurlersRoomBegan(); });
 
+EM_JS(void, note_room_taken, (double count), { Module.skyhurlersStats.roomTaken = count; });
+
+EM_JS(void, note_key_taken, (int code), {
+    var stats = Module.skyhurlersStats;
+    stats.keysTaken = (stats.keysTaken || "") + String.fromCharCode(code);
+});
+
 // At most this many bytes of a page's text are taken.
 constexpr int PAGE_TEXT_CAP = 2048;
 
@@ -112,5 +119,9 @@ void show_room_line(const std::string &line, bool fault) { show_room(line.c_str(
 std::string page_address() { return page_text(1); }
 
 void tell_page_room_began() { room_began(); }
+
+void tell_page_room_taken(std::size_t count) { note_room_taken(static_cast<double>(count)); }
+
+void tell_page_key_taken(int code) { note_key_taken(code & 0xFF); }
 
 } // namespace pc::web

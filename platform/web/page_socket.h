@@ -46,5 +46,9 @@ void show_room_line(const std::string &line, bool fault);
 std::string page_address();
 // The page learns the game plays in a room (it hides what a room cannot do).
 void tell_page_room_began();
+// For the page's tests (skyhurlersStats): how many keys of the room's log the
+// game has been handed (taken or dropped by the seat rule), and each key it took.
+void tell_page_room_taken(std::size_t count);
+void tell_page_key_taken(int code);
 
 } // namespace pc::web

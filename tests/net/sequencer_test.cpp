@@ -290,6 +290,31 @@ TEST_F(Sequencer, AWatchersDigestsChangeNothingForTheRoom) {
     EXPECT_EQ(key_sequencer->room_count(), 1u);
 }
 
+TEST_F(Sequencer, WatchersHearEachDigestThePlayersAgreedOnOnce) {
+    const net::welcome made = full_room();
+    say(1, net::typed_key{'a'});
+    say(1, net::digest{0, 77});
+    EXPECT_TRUE(out.all<net::agreed_digest>(3).empty()) << "one player is not an agreement";
+    say(2, net::digest{0, 77});
+    say(1, net::digest{1, 88});
+    ASSERT_EQ(out.all<net::agreed_digest>(3).size(), 1u);
+    EXPECT_EQ(out.all<net::agreed_digest>(3)[0].position, 0u);
+    EXPECT_EQ(out.all<net::agreed_digest>(3)[0].hash, 77u);
+    EXPECT_TRUE(out.all<net::agreed_digest>(1).empty()) << "the players need it not";
+    // A third player in no seat agreeing too tells the watchers nothing new.
+    arrive_asking(4, net::role::join, made.join_code, 0, 4444);
+    say(4, net::digest{0, 77});
+    EXPECT_EQ(out.all<net::agreed_digest>(3).size(), 1u);
+
+    // One client in both seats is both players: its digest alone is theirs.
+    arrive_asking(11, net::role::create, "", net::BOTH_SEATS);
+    arrive(12, net::role::watch, out.all<net::welcome>(11).at(0).watch_code);
+    say(11, net::digest{0, 5});
+    ASSERT_EQ(out.all<net::agreed_digest>(12).size(), 1u);
+    EXPECT_EQ(out.all<net::agreed_digest>(12)[0].hash, 5u);
+    EXPECT_EQ(out.all<net::agreed_digest>(3).size(), 1u) << "another room's watchers hear nothing";
+}
+
 TEST_F(Sequencer, DigestsTakeAWindowNotTheWholeLog) {
     limits.key_burst = 1e9;
     make();

@@ -36,15 +36,16 @@ struct scene {
         const net::bytes wire = net::encode(message);
         session.received(link.connections, wire.data(), wire.size(), 0);
     }
-    void welcome(net::bytes log, std::uint32_t your_keys = 0) {
+    void welcome(net::bytes log, std::uint32_t your_keys = 0, net::role granted = net::role::join) {
         net::welcome greeting;
-        greeting.join_code = "JJJJJJJJJJJJ";
+        greeting.granted = granted;
+        greeting.join_code = granted == net::role::join ? "JJJJJJJJJJJJ" : "";
         greeting.watch_code = "WWWWWWWWWWWW";
         greeting.clock_value = 1994;
         greeting.your_keys = your_keys;
         greeting.log_seats.assign(log.size(), net::SEAT_1);
         greeting.log = std::move(log);
-        greeting.seats = net::SEAT_1;
+        greeting.seats = granted == net::role::join ? net::SEAT_1 : 0;
         from_room(greeting);
     }
     template <typename Message>
@@ -200,6 +201,27 @@ TEST_F(Session, ADigestGoesOutOncePerKeyAndLeavingEndsTheStream) {
     session.lost(link.connections, "", 0);
     EXPECT_TRUE(session.ended());
     EXPECT_EQ(session.fault(), "");
+}
+
+TEST_F(Session, AWatcherChecksItsCopyAgainstThePlayersAgreedDigestAndStopsAloneAtADifference) {
+    session.start();
+    welcome({'a', 'b', 'c'}, 0, net::role::watch);
+    session.next_key();
+    session.next_key();                     // caught up: the game waits for key 2
+    from_room(net::agreed_digest{1, 0xAA}); // a wait it caught up through: never checked
+    session.key_wait(0x22);
+    EXPECT_TRUE(sent_of<net::digest>().empty()) << "a watcher checks its own copy";
+    from_room(net::agreed_digest{2, 0x22}); // the same: it goes on
+    session.next_key();
+    session.key_wait(0x33); // key 3, before the players agree on it
+    from_room(net::sequenced_key{3, 'd'});
+    EXPECT_FALSE(session.finished()) << session.fault();
+    from_room(net::agreed_digest{3, 0x34});
+    EXPECT_TRUE(session.ended()) << "it stops at once, the key that came already untaken";
+    EXPECT_FALSE(session.next_key());
+    EXPECT_EQ(session.fault(), "this watcher's game went out of step with the players' at key 3: "
+                               "it stops here, the players go on");
+    EXPECT_EQ(link.closes, 1);
 }
 
 } // namespace

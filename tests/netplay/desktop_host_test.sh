@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The desktop game hosts a room on a loopback address (--host --bind ADDRESS
-# --port 0), playing in it itself with no socket to itself; a headless client
-# joins and types the odd keys of a one-fall match while the window's player
-# types the even ones (muted, the title keeps the room's codes). At the end
-# screen the window shows what the headless client drew, and closing the
-# window ends the host with status 0.
+# --port 0), playing in it itself with no socket to itself, both players at its
+# keyboard (--seats both): the window's players type a one-fall match while a
+# headless client watches (muted, the title keeps the room's codes), and a
+# headless player who tries to join is told the room has both its players. At
+# the end screen the window shows what the headless watcher drew, and closing
+# the window ends the host with status 0.
 # Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE ADDRESS
 source "$(dirname "$0")/../platform/desktop/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
@@ -33,7 +34,7 @@ cp "$rules_file" "$work/friend/rules.txt"
 stats="$work/run/stats"
 : >"$stats"
 (cd "$work/run" && exec env SDL_AUDIODRIVER=dummy SKYHURLERS_STATS="$stats" "$game_binary" \
-    --host --bind "$bind" --port 0 >"$work/run/stdout" 2>"$work/run/stderr") &
+    --host --seats both --bind "$bind" --port 0 >"$work/run/stdout" 2>"$work/run/stderr") &
 game_pid=$!
 
 for _ in $(seq 1000); do
@@ -43,11 +44,17 @@ for _ in $(seq 1000); do
 done
 port=$(sed -n "s/.*hosting on $bind port \([0-9]*\).*/\1/p" "$work/run/stdout")
 code=$(sed -n 's/.*join code \([0-9A-Z]*\),.*/\1/p' "$work/run/stdout")
-[ -n "$port" ] && [ -n "$code" ] || fail "no port and code in: $(cat "$work/run/stdout")"
+watch=$(sed -n 's/.*watch code \([0-9A-Z]*\)$/\1/p' "$work/run/stdout")
+[ -n "$port" ] && [ -n "$code" ] && [ -n "$watch" ] || fail "no port and code in: $(cat "$work/run/stdout")"
 grep -q "every interface" "$work/run/stdout" && fail "--bind $bind still says every interface"
 
-(cd "$work/friend" && exec "$harness" --join "$join_host:$port" "$code" --keys "$script" \
-    --share 1/2 --screenshot "$work/friend/end.png" >"$work/friend/stdout" 2>"$work/friend/stderr") &
+third=0
+(cd "$work/friend" && "$harness" --join "$join_host:$port" "${code,,}" --keys x) \
+    >/dev/null 2>"$work/friend/third" || third=$?
+[ "$third" != 0 ] && grep -q "both its players" "$work/friend/third" ||
+    fail "a third player was not turned away: $(cat "$work/friend/third")"
+(cd "$work/friend" && exec "$harness" --watch "$join_host:$port" "$watch" --stop-after "${#keys[@]}" \
+    --screenshot "$work/friend/end.png" >"$work/friend/stdout" 2>"$work/friend/stderr") &
 friend_pid=$!
 
 wait_for_record key_wait 1
@@ -63,17 +70,17 @@ for _ in $(seq 200); do
 done
 case "$title" in *muted*"join $code"*) ;; *) fail "muted, the title says: $title" ;; esac
 
-for ((position = 0; position < ${#keys[@]}; position += 2)); do
+for ((position = 0; position < ${#keys[@]}; position += 1)); do
     wait_for_record key_wait $((position + 1))
     type_keys "${keys[position]}"
 done
 wait_for_record key_wait $((${#keys[@]} + 1))
 friend_status=0
 wait "$friend_pid" || friend_status=$?
-[ "$friend_status" = 0 ] || fail "the headless friend ended with $friend_status: $(cat "$work/friend/stderr")"
+[ "$friend_status" = 0 ] || fail "the headless watcher ended with $friend_status: $(cat "$work/friend/stderr")"
 expect_window_shows "$work/friend/end.png" "$work/window-end.png"
 
 since=$(close_window)
 wait_for_end "$since" 10
 [ "$end_status" = 0 ] || fail "the host ended with status $end_status: $(cat "$work/run/stderr")"
-echo "PASS: a match typed from a window hosting on $bind and a headless friend, the end screens equal"
+echo "PASS: a match typed from a window hosting on $bind in both seats and a headless watcher, the end screens equal"

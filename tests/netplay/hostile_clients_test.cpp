@@ -414,7 +414,7 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
         EXPECT_FALSE(target->ended()) << target->fault();
         EXPECT_FALSE(target->poll()) << "no key reached the match's room";
         play_the_match_between_two(target->join_code());
-        play_plain(match, target->clock_value());
+        play_plain_as("left", target->clock_value());
         expect_same_as_plain({"left", "right"});
     }
 }

@@ -1,11 +1,13 @@
 // A whole room in this process with no socket at all: a sequencer on a
-// thread, the game's client, a friend and a watcher, each through the
-// loopback link. The networked game gives the same trace as the plain one.
+// thread, the game's client in both seats (two people at one keyboard), a
+// third player turned away and a watcher, each through the loopback link.
+// The networked game gives the same trace as the plain one.
 #include "game/main.h"
 #include "netplay/loopback_link.h"
 #include "netplay/network_backend.h"
 #include "netplay/network_source.h"
 #include "platform/headless/backend.h"
+#include "platform/prompt.h"
 #include "platform/run.h"
 #include "platform/trace.h"
 #include "room_keys.h"
@@ -42,25 +44,15 @@ class LoopbackRoom : public ::testing::Test {
 
 TEST_F(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     std::string why;
-    netplay::room_client host(net::role::create, "", loopback, {}, net::SEAT_1);
+    netplay::room_client host(net::role::create, "", loopback, {}, net::BOTH_SEATS);
     ASSERT_TRUE(host.wait_welcome(SECONDS_5, why)) << why;
     netplay::room_client other(net::role::join, host.join_code(), loopback);
-    ASSERT_TRUE(other.wait_welcome(SECONDS_5, why)) << why;
+    EXPECT_FALSE(other.wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("both its players"), std::string::npos) << why;
     netplay::room_client watcher(net::role::watch, host.watch_code(), loopback);
     ASSERT_TRUE(watcher.wait_welcome(SECONDS_5, why)) << why;
 
-    // The friend types the odd keys, each once the keys before it are in the log.
-    std::thread friend_types([&] {
-        for (std::size_t at = 0; at < MATCH.size(); ++at) {
-            if (at % 2 == 1) {
-                other.type(static_cast<unsigned char>(MATCH[at]));
-            }
-            if (!netplay_test::key_within(other, SECONDS_5)) {
-                return;
-            }
-        }
-    });
-    netplay::shared_script_keys typing(MATCH, 0, 2, host);
+    netplay::shared_script_keys typing(MATCH, 0, 1, host);
     netplay::source_limits limits;
     limits.stop_after = MATCH.size();
     limits.idle_limit = SECONDS_5;
@@ -70,7 +62,6 @@ TEST_F(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     pc::run(headless, [] { GameMain(); });
     const std::vector<std::string> networked = test_support::split_lines(pc::traced_text());
     pc::trace_off();
-    friend_types.join();
     EXPECT_EQ(keys.fault(), "");
 
     std::string watched;
@@ -86,7 +77,6 @@ TEST_F(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     EXPECT_GT(networked.size(), 10000u) << "the match went on through its shots";
     EXPECT_EQ(networked, plain.lines);
     host.leave();
-    other.leave();
     watcher.leave();
 }
 
@@ -128,6 +118,34 @@ TEST_F(LoopbackRoom, ALateWatcherDrawsAtOnceAfterTheLogsLastShot) {
     EXPECT_FALSE(keys.catching_up());
     host.leave();
     watcher.leave();
+}
+
+// Whether the room's log reaches `length` within `limit`, without polling the client.
+bool logged_within(const netplay::room_client &room, std::size_t length,
+                   std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (room.logged() < length && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return room.logged() >= length;
+}
+
+// A dropped key moves the log on and wakes no one: the same poll must let
+// this side type at the new position, or both sides sleep until a timeout.
+TEST_F(LoopbackRoom, AKeyTheSeatRuleDropsLetsThisSideTypeTheNextAtOnce) {
+    std::string why;
+    netplay::room_client second(net::role::create, "", loopback, {}, net::SEAT_2);
+    ASSERT_TRUE(second.wait_welcome(SECONDS_5, why)) << why;
+    const pc::waiting_prompt before = pc::prompt_now();
+    pc::prompt_now() = {pc::prompt::name, 0, before.serial + 1}; // player 1's name
+    netplay::shared_script_keys typing("ab", 0, 1, second);
+    netplay::network_source keys(second, typing);
+    EXPECT_FALSE(keys.poll(0)) << "'a' is typed, not yet back";
+    ASSERT_TRUE(logged_within(second, 1, SECONDS_5));
+    EXPECT_FALSE(keys.poll(0)) << "'a' came from player 2's seat: dropped";
+    EXPECT_TRUE(logged_within(second, 2, SECONDS_5)) << "'b' was typed in the same poll";
+    pc::prompt_now() = before;
+    second.leave();
 }
 
 } // namespace

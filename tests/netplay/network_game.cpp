@@ -3,6 +3,7 @@
 
 #include "netplay/socket_link.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace netplay_test {
@@ -29,6 +30,19 @@ std::string decoded(const std::string &escaped) {
     std::string keys;
     std::string error;
     EXPECT_TRUE(harness::decode_keys(escaped, keys, error)) << error;
+    return keys;
+}
+
+std::string keys_taken(const std::string &trace) {
+    std::string keys;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("getch ", 0) == 0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", std::stoi(line.substr(6)));
+            keys += escaped;
+        }
+    }
     return keys;
 }
 
@@ -81,6 +95,10 @@ void NetworkGame::play_plain(const std::string &keys, std::uint32_t clock) {
                                            "--screenshot", "plain.png", "--trace", "plain.trace"},
                                           scratch.path());
     ASSERT_EQ(plain.status, 0) << plain.err;
+}
+
+void NetworkGame::play_plain_as(const std::string &name, std::uint32_t clock) {
+    play_plain(keys_taken(read_whole_file(scratch.path() / (name + ".trace"))), clock);
 }
 
 void NetworkGame::expect_same_as_plain(const std::vector<std::string> &names) {

@@ -30,6 +30,8 @@ constexpr auto SECONDS_5 = std::chrono::seconds(5);
 std::string nine_fall_match();
 // An escaped key script decoded.
 std::string decoded(const std::string &escaped);
+// The keys a run's trace shows the game taking, as --keys writes them.
+std::string keys_taken(const std::string &trace);
 
 class NetworkGame : public ::testing::Test {
   protected:
@@ -55,6 +57,8 @@ class NetworkGame : public ::testing::Test {
                                                         std::vector<std::string> arguments);
     // What the plain harness draws and traces for the same keys and clock value.
     void play_plain(const std::string &keys, std::uint32_t clock);
+    // The plain harness's run of the keys client `name` took, after the seat rule.
+    void play_plain_as(const std::string &name, std::uint32_t clock);
     void expect_same_as_plain(const std::vector<std::string> &names);
     void play_the_match_between_two(const std::string &join_code);
 };

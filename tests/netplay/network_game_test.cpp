@@ -26,7 +26,11 @@ TEST_F(NetworkGame, TwoPlayersAndAWatcherSeeWhatOneKeyboardShows) {
     play_the_match_between_two(room->join_code());
     const auto watched = watcher->finish();
     EXPECT_EQ(watched.status, 0) << watched.err;
-    play_plain(match, room->clock_value());
+    // Both typed at every prompt, so the seat rule dropped the keys typed
+    // into the other player's name, speed and angle.
+    const std::string taken = keys_taken(read_whole_file(scratch.path() / "left.trace"));
+    EXPECT_LT(decoded(taken).size(), decoded(match).size());
+    play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right", "watcher"});
 }
 
@@ -50,7 +54,8 @@ TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
         client("late-player", {"--join", address(), room->join_code(), "--stop-after", count});
     EXPECT_EQ(late_watcher->finish().status, 0);
     EXPECT_EQ(late_player->finish().status, 0);
-    play_plain(match, room->clock_value());
+    // The room typed in player 1's seat alone: player 2's prompts took none of it.
+    play_plain_as("late-watcher", room->clock_value());
     expect_same_as_plain({"late-watcher", "late-player"});
 }
 
@@ -75,7 +80,7 @@ TEST_F(NetworkGame, LateSharersTypeOnlyTheKeysTheRoomHasNotLogged) {
         early->leave();
     }
     play_the_match_between_two(room->join_code());
-    play_plain(match, room->clock_value());
+    play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right"});
 }
 
@@ -120,6 +125,26 @@ TEST_F(NetworkGame, ADesyncEndsTheGameOnEverySideWithOneMessage) {
     EXPECT_NE(room->fault().find("out of step"), std::string::npos) << room->fault();
 }
 
+TEST_F(NetworkGame, AWatcherWhoseCopyDiffersStopsAloneAndThePlayersGoOn) {
+    start_server();
+    const auto room = make_room();
+    const auto watcher = room_client(net::role::watch, room->watch_code());
+    std::string why;
+    ASSERT_TRUE(watcher->wait_welcome(SECONDS_5, why)) << why;
+    watcher->key_wait(0xBAD); // its copy at the first key wait is not the players'
+    play_the_match_between_two(room->join_code());
+    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+    while (!watcher->ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(watcher->ended());
+    EXPECT_EQ(watcher->fault(), "this watcher's game went out of step with the players' at key "
+                                "0: it stops here, the players go on");
+    EXPECT_FALSE(watcher->poll()) << "it took no key after the difference";
+    play_plain_as("left", room->clock_value());
+    expect_same_as_plain({"left", "right"});
+}
+
 TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
     start_server();
     const auto room = make_room();
@@ -139,7 +164,7 @@ TEST_F(NetworkGame, APlayerCutOffComesBackAndTheMatchGoesOn) {
     const auto right_end = right->finish();
     EXPECT_EQ(left_end.status, 0) << left_end.err;
     EXPECT_EQ(right_end.status, 0) << right_end.err;
-    play_plain(match, room->clock_value());
+    play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right"});
 }
 
@@ -227,20 +252,6 @@ TEST_F(NetworkGame, TheServerServesThePagesFilesAndNothingElse) {
 } // namespace
 
 namespace {
-
-// The keys a run's trace shows the game taking, as --keys writes them.
-std::string keys_taken(const std::string &trace) {
-    std::string keys;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("getch ", 0) == 0) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", std::stoi(line.substr(6)));
-            keys += escaped;
-        }
-    }
-    return keys;
-}
 
 TEST_F(NetworkGame, AComputerPlayerTypesIntoTheRoomLikeARemotePlayer) {
     start_server();

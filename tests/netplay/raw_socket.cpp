@@ -72,7 +72,8 @@ bool raw_socket::fill(std::size_t count, std::chrono::steady_clock::time_point d
 }
 
 int raw_socket::upgrade(const std::string &origin, const std::string &path,
-                        const std::string &headers, const std::string &host) {
+                        const std::string &headers, const std::string &host,
+                        const std::string &early) {
     std::string request = "GET " + path + " HTTP/1.1\r\nHost: " +
                           (host.empty() ? "127.0.0.1:" + std::to_string(port_) : host) +
                           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -82,7 +83,7 @@ int raw_socket::upgrade(const std::string &origin, const std::string &path,
     if (!origin.empty()) {
         request += "Origin: " + origin + "\r\n";
     }
-    send_bytes(request + "\r\n");
+    send_bytes(request + "\r\n" + early);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::size_t end = std::string::npos;
     while ((end = inbox_.find("\r\n\r\n")) == std::string::npos) {
@@ -120,37 +121,49 @@ void raw_socket::send_frame(const std::vector<std::uint8_t> &payload, std::uint8
     send_bytes(frame);
 }
 
+std::optional<raw_socket::any_frame> raw_socket::read_any_frame(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (!fill(2, deadline)) {
+        return std::nullopt;
+    }
+    const auto byte = [this](std::size_t at) { return static_cast<std::uint8_t>(inbox_[at]); };
+    any_frame got;
+    got.opcode = byte(0) & 0x0F;
+    std::size_t length = byte(1) & 0x7F;
+    std::size_t header = 2;
+    if (length == 126) {
+        if (!fill(4, deadline)) {
+            return std::nullopt;
+        }
+        length = static_cast<std::size_t>(byte(2) << 8 | byte(3));
+        header = 4;
+    } else if (length == 127) {
+        return std::nullopt; // the server never sends frames this large
+    }
+    if (!fill(header + length, deadline)) {
+        return std::nullopt;
+    }
+    got.payload.assign(inbox_.begin() + static_cast<long>(header),
+                       inbox_.begin() + static_cast<long>(header + length));
+    inbox_.erase(0, header + length);
+    return got;
+}
+
 std::optional<std::vector<std::uint8_t>> raw_socket::read_frame(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        if (!fill(2, deadline)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        auto got = read_any_frame(left);
+        if (!got) {
             return std::nullopt;
         }
-        const auto byte = [this](std::size_t at) { return static_cast<std::uint8_t>(inbox_[at]); };
-        const int opcode = byte(0) & 0x0F;
-        std::size_t length = byte(1) & 0x7F;
-        std::size_t header = 2;
-        if (length == 126) {
-            if (!fill(4, deadline)) {
-                return std::nullopt;
-            }
-            length = static_cast<std::size_t>(byte(2) << 8 | byte(3));
-            header = 4;
-        } else if (length == 127) {
-            return std::nullopt; // the server never sends frames this large
-        }
-        if (!fill(header + length, deadline)) {
-            return std::nullopt;
-        }
-        std::vector<std::uint8_t> payload(inbox_.begin() + static_cast<long>(header),
-                                          inbox_.begin() + static_cast<long>(header + length));
-        inbox_.erase(0, header + length);
-        if (opcode == 0x8) {
+        if (got->opcode == 0x8) {
             ended_ = true;
             return std::nullopt;
         }
-        if (opcode == 0x1 || opcode == 0x2) {
-            return payload;
+        if (got->opcode == 0x1 || got->opcode == 0x2) {
+            return std::move(got->payload);
         }
     }
 }

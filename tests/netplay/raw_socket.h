@@ -27,14 +27,23 @@ class raw_socket {
     bool connected() const { return fd_ >= 0; }
     void send_bytes(const std::string &bytes);
     // The upgrade to a WebSocket at `path`; the HTTP status of the answer, 0 if none came.
-    // `headers`: more header lines, each ending in \r\n; `host` the Host's value.
+    // `headers`: more header lines, each ending in \r\n; `host` the Host's value;
+    // `early`: bytes sent right behind the request, before its answer.
     int upgrade(const std::string &origin = "", const std::string &path = "/ws",
-                const std::string &headers = "", const std::string &host = "");
+                const std::string &headers = "", const std::string &host = "",
+                const std::string &early = "");
     // One masked frame, as a client sends it: binary unless told otherwise.
     void send_frame(const std::vector<std::uint8_t> &payload, std::uint8_t opcode = 0x2);
     // The payload of the next data frame from the server; nothing once it
     // closed (a close frame or the end of the stream) or `limit` passed.
     std::optional<std::vector<std::uint8_t>> read_frame(std::chrono::milliseconds limit);
+    struct any_frame {
+        int opcode = 0;
+        std::vector<std::uint8_t> payload;
+    };
+    // The next frame of any kind, a ping or a close too; nothing once the
+    // stream ended or `limit` passed.
+    std::optional<any_frame> read_any_frame(std::chrono::milliseconds limit);
     // Whatever bytes arrived within `limit`, nothing if none did.
     std::optional<std::string> read_line(std::chrono::milliseconds limit);
     // True once the server has ended the connection, waiting at most `limit`.
