@@ -11,6 +11,7 @@
 #include "platform/headless/backend.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "record/recorder.h"
 
 #include <cstdio>
 
@@ -20,7 +21,8 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 } // namespace
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
-                         const computer::seats &seats, harness::snapshot_series *snaps) {
+                         const computer::seats &seats, harness::snapshot_series *snaps,
+                         record::match *played) {
     netplay::room_address address = *network.room;
     address.seats = netplay::seats_to_ask(network, address.wanted, seats.plays[0], seats.plays[1]);
     if (address.wanted == net::role::create && !network.shared && !network.seats) {
@@ -52,8 +54,10 @@ std::string play_in_room(const netplay::network_options &network, const std::str
     }
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer) : typing,
                                  limits);
-    pc::headless::backend headless(keys, static_cast<long>(room.clock_value()));
+    record::recorder recorder(keys, [&keys] { return keys.gave_caught_up_key(); });
+    pc::headless::backend headless(recorder, static_cast<long>(room.clock_value()));
     netplay::network_backend catching_up(headless, room, keys);
+    catching_up.use_keys(recorder);
     std::string snapshot_fault;
     if (snaps != nullptr) {
         headless.on_key_wait([&] {
@@ -64,6 +68,10 @@ std::string play_in_room(const netplay::network_options &network, const std::str
     }
     pc::run(catching_up, [] { GameMain(); });
     room.leave();
+    if (played != nullptr) {
+        played->clock_value = room.clock_value();
+        played->keys = recorder.keys();
+    }
     if (!snapshot_fault.empty()) {
         return "cannot write snapshot: " + snapshot_fault;
     }

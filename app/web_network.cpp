@@ -53,7 +53,9 @@ class room_line {
 
     netplay::room_messages &messages() { return messages_; }
 
-    void look() {
+    // Shows the line as it is now; returns how soon (ms) it changes by itself
+    // (a notice's end, a countdown's next second), -1 when only news changes it.
+    long look() {
         const long now = clock_.clock_ms();
         looked_ms_ = now;
         messages_.see(room_.view());
@@ -73,15 +75,8 @@ class room_line {
             shown_ = line;
             say(line);
         }
-    }
-
-    // When the line changes by itself (a notice's end, a countdown's next
-    // second), on the page's clock; -1 when only news can change it.
-    long next_look_ms() const {
-        const long refresh = messages_.refresh_in_ms();
-        const long countdown = refresh < 0 ? -1 : looked_ms_ + refresh;
-        const long notice = notice_until_ms_ > looked_ms_ ? notice_until_ms_ : -1;
-        return notice < 0 ? countdown : countdown < 0 ? notice : std::min(notice, countdown);
+        const long next = next_look_ms();
+        return next < 0 ? -1 : std::max(0L, next - now);
     }
 
     // Shows another line in its place until the next look.
@@ -97,6 +92,14 @@ class room_line {
     }
 
   private:
+    // When the line changes by itself, on the page's clock; -1 for never.
+    long next_look_ms() const {
+        const long refresh = messages_.refresh_in_ms();
+        const long countdown = refresh < 0 ? -1 : looked_ms_ + refresh;
+        const long notice = notice_until_ms_ > looked_ms_ ? notice_until_ms_ : -1;
+        return notice < 0 ? countdown : countdown < 0 ? notice : std::min(notice, countdown);
+    }
+
     const netplay::page_room &room_;
     pc::backend &clock_;
     netplay::room_messages messages_;
@@ -107,11 +110,10 @@ class room_line {
     std::string shown_;
 };
 
-// Tells the page's tests each key the game takes (web/net.js keeps none), and
-// brings the game back from its wait when the room line must change by itself.
+// Tells the page's tests each key the game takes (web/net.js keeps none).
 class noted_keys final : public pc::key_source {
   public:
-    noted_keys(pc::key_source &inner, const room_line &line) : inner_(inner), line_(line) {}
+    explicit noted_keys(pc::key_source &inner) : inner_(inner) {}
     std::optional<int> poll(long now_ms) override {
         const std::optional<int> key = inner_.poll(now_ms);
         if (key) {
@@ -121,16 +123,11 @@ class noted_keys final : public pc::key_source {
     }
     bool ended() const override { return inner_.ended(); }
     void key_wait_begins(long now_ms) override { inner_.key_wait_begins(now_ms); }
-    long next_due_ms() const override {
-        const long inner = inner_.next_due_ms();
-        const long look = line_.next_look_ms();
-        return inner < 0 ? look : look < 0 ? inner : std::min(inner, look);
-    }
+    long next_due_ms() const override { return inner_.next_due_ms(); }
     void set_waker(std::function<void()> wake) override { inner_.set_waker(std::move(wake)); }
 
   private:
     pc::key_source &inner_;
-    const room_line &line_;
 };
 
 } // namespace
@@ -172,13 +169,11 @@ room_outcome play_in_page_room(pc::web::backend &browser, const pc::web::room_re
     room_line line(room, browser);
     // The names typed at the game's name prompts, for the room's messages.
     netplay::name_keys named(keys, line.messages());
-    noted_keys noted(named, line);
+    noted_keys noted(named);
     in_room.use_keys(noted);
-    in_room.on_each_wait([&] {
+    in_room.on_look([&]() -> long {
         pc::web::tell_page_room_taken(room.taken());
-        if (!keys.catching_up()) {
-            line.look();
-        }
+        return keys.catching_up() ? -1 : line.look();
     });
     in_room.on_catch_up_slice(CATCH_UP_SLICE_MS, [&](std::size_t taken, std::size_t total) {
         line.show_instead(

@@ -2,6 +2,8 @@
 // the game waits with the keys the room had when this side came in all taken.
 #include "network_backend.h"
 
+#include <algorithm>
+
 namespace netplay {
 
 network_backend::network_backend(pc::backend &inner, room &room, network_source &keys)
@@ -27,11 +29,16 @@ void network_backend::wait(int milliseconds) {
         end_slice_if_due();
         return;
     }
+    look();
     inner_.wait(milliseconds);
 }
 
 void network_backend::idle(long until_ms) {
-    report_status();
+    const long again_ms = look();
+    if (again_ms >= 0) {
+        const long at = inner_.clock_ms() + again_ms;
+        until_ms = until_ms < 0 ? at : std::min(until_ms, at);
+    }
     inner_.idle(until_ms);
 }
 
@@ -46,7 +53,7 @@ void network_backend::waiting_for_key() {
         missed_pictures_ = false;
         inner_.present(pc::screen(), 0, pc::SCREEN_HEIGHT - 1);
     }
-    report_status();
+    look();
     inner_.waiting_for_key();
 }
 
@@ -60,20 +67,6 @@ void network_backend::end_slice_if_due() {
     } else if (now - slice_began_ms_ >= slice_ms_) {
         slice_ended_(room_.taken(), room_.catch_up_length());
         slice_began_ms_ = inner_.clock_ms();
-    }
-}
-
-void network_backend::report_status() {
-    const room_status now = room_.status();
-    const bool same = now.players == shown_status_.players &&
-                      now.watchers == shown_status_.watchers &&
-                      now.connected == shown_status_.connected;
-    if (!same && status_changed_) {
-        status_changed_(now);
-    }
-    shown_status_ = now;
-    if (each_wait_) {
-        each_wait_();
     }
 }
 

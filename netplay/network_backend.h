@@ -27,13 +27,10 @@ class network_backend final : public pc::backend {
     long clock_ms() override { return inner_.clock_ms(); }
     void waiting_for_key() override;
 
-    // Called, on the game's thread, whenever the room's status has changed.
-    void on_status(std::function<void(const room_status &)> callback) {
-        status_changed_ = std::move(callback);
-    }
-    // Called, on the game's thread, at every key wait and every idle: a front
-    // end that shows the room's messages looks at the room again there.
-    void on_each_wait(std::function<void()> callback) { each_wait_ = std::move(callback); }
+    // Called, on the game's thread, at every key wait, idle and delay, to
+    // show what the room says; it returns how soon (ms) it wants to be called
+    // again even if nothing happens, -1 for not by itself.
+    void on_look(std::function<long()> look) { look_ = std::move(look); }
     // Called while catching up, once every `slice_ms` of the wrapped back
     // end's clock, with the keys taken and the keys to take: a front end that
     // must not hold its thread long (the page) gives it back there, and shows
@@ -44,7 +41,7 @@ class network_backend final : public pc::backend {
     }
 
   private:
-    void report_status();
+    long look() const { return look_ ? look_() : -1; }
     void end_slice_if_due();
 
     pc::backend &inner_;
@@ -52,9 +49,7 @@ class network_backend final : public pc::backend {
     network_source &keys_;
     long clock_value_;
     bool missed_pictures_ = false;
-    room_status shown_status_{-1, -1, 0, false}; // none shown yet
-    std::function<void(const room_status &)> status_changed_;
-    std::function<void()> each_wait_;
+    std::function<long()> look_;
     long slice_ms_ = 0;
     long slice_began_ms_ = -1;
     std::function<void(std::size_t, std::size_t)> slice_ended_;

@@ -23,7 +23,7 @@ cli::option room_row(const char *name, net::role wanted, network_options &option
                 }
                 room_address room;
                 room.wanted = wanted;
-                const std::size_t space = with_code ? value.rfind(' ') : std::string::npos;
+                const std::size_t space = with_code ? value.find(' ') : std::string::npos;
                 if (!cli::parse_host(value.substr(0, space), room.host, room.port, error)) {
                     error = std::string(name) + ": " + error;
                     return false;

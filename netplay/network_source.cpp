@@ -30,6 +30,7 @@ std::optional<int> network_source::poll(long now_ms) {
         }
         last_key_ = now;
         if (seats_.takes(pc::prompt_now(), key->seats, key->code)) {
+            gave_caught_up_key_ = key->position < room_.catch_up_length();
             return key->code;
         }
     }

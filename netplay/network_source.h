@@ -40,6 +40,8 @@ class network_source final : public pc::key_source {
     // The game waits for a key (told by the back end before anything else, so
     // the wait that ends the catch-up is already a live one).
     void key_wait_reached();
+    // Whether the key poll gave last was one of those (a recording keeps them at time 0).
+    bool gave_caught_up_key() const { return gave_caught_up_key_; }
     // Why the stream ended early, one line; empty if it did not.
     std::string fault() const;
 
@@ -51,6 +53,7 @@ class network_source final : public pc::key_source {
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
     bool idle_too_long_ = false;
     bool catching_up_;
+    bool gave_caught_up_key_ = false;
 };
 
 // A script typed in turns: at the wait for key p of the room, the script's

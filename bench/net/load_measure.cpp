@@ -19,6 +19,7 @@
 //   --one-typist      only the room's maker types (a person at the keyboard)
 //   --back-to-back N  one typist, N keys, each typed once the last has arrived
 // The server prints "... port N" on its first lines; the tool ends it with SIGTERM.
+#include "net/codes.h"
 #include "net/protocol.h"
 
 #include <arpa/inet.h>
@@ -222,8 +223,9 @@ bool open_room(unsigned short port, wire kind, client &maker, client &joiner) {
     }
     net::welcome made;
     net::welcome joined;
-    return upgrade(maker, "/ws") && upgrade(joiner, "/ws") &&
-           greet(maker, net::role::create, "", made) &&
+    // The joiner asks for the code's path, as a client behind a proxy must.
+    return upgrade(maker, "/ws") && greet(maker, net::role::create, "", made) &&
+           upgrade(joiner, net::room_path(made.join_code)) &&
            greet(joiner, net::role::join, made.join_code, joined);
 }
 

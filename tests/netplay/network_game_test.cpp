@@ -131,15 +131,24 @@ TEST_F(NetworkGame, AWatcherWhoseCopyDiffersStopsAloneAndThePlayersGoOn) {
     const auto watcher = room_client(net::role::watch, room->watch_code());
     std::string why;
     ASSERT_TRUE(watcher->wait_welcome(SECONDS_5, why)) << why;
-    watcher->key_wait(0xBAD); // its copy at the first key wait is not the players'
     play_the_match_between_two(room->join_code());
-    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
-    while (!watcher->ended() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Its copy is not the players' at any wait: it stops at the first they
+    // agreed on (one who joined after the first key caught up through it).
+    const std::size_t length = decoded(match).size();
+    std::size_t taken = 0;
+    while (taken < length && !watcher->ended()) {
+        watcher->key_wait(0xBAD);
+        if (!key_within(*watcher, SECONDS_5)) {
+            break;
+        }
+        ++taken;
     }
     EXPECT_TRUE(watcher->ended());
-    EXPECT_EQ(watcher->fault(), "this watcher's game went out of step with the players' at key "
-                                "0: it stops here, the players go on");
+    EXPECT_LT(taken, length);
+    const std::string fault = watcher->fault();
+    EXPECT_EQ(fault.rfind("this watcher's game went out of step with the players' at key ", 0), 0u)
+        << fault;
+    EXPECT_NE(fault.find(": it stops here, the players go on"), std::string::npos) << fault;
     EXPECT_FALSE(watcher->poll()) << "it took no key after the difference";
     play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right"});
@@ -194,8 +203,12 @@ TEST_F(NetworkGame, APrefixedServerTakesItsOwnCodesAtItsPathAndNoOthers) {
     const auto joiner = room_client(net::role::join, room->join_code());
     std::string why;
     EXPECT_TRUE(joiner->wait_welcome(SECONDS_5, why)) << "at /ws/B7: " << why;
-    raw_socket elsewhere(port());
-    EXPECT_EQ(elsewhere.upgrade("", "/ws/A"), 421);
+    const auto misdirected = room_client(net::role::join, "A" + room->join_code().substr(2));
+    EXPECT_FALSE(misdirected->wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("it answered 421 Misdirected Request: this server holds the rooms whose "
+                       "codes start with B7, not A"),
+              std::string::npos)
+        << why;
     raw_socket other_code(port());
     ASSERT_EQ(other_code.upgrade(), 101);
     other_code.send_frame(hello_frame(net::role::watch, "A" + room->watch_code().substr(2)));

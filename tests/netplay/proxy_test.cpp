@@ -221,6 +221,7 @@ TEST_F(BehindNginx, RoomsLandOnEveryServerPlayersMeetAndAServerLostLosesOnlyItsR
                                   })->maker->join_code();
     std::string why;
     EXPECT_FALSE(through_proxy(net::role::join, lost_code)->wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("it answered 502 Bad Gateway"), std::string::npos) << why;
     for (int i = 0; i < 3; ++i) {
         const auto maker = through_proxy(net::role::create, "", net::SEAT_1);
         ASSERT_TRUE(maker->wait_welcome(SECONDS_5, why)) << "a new room with B gone: " << why;
