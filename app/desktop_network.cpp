@@ -177,9 +177,10 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
     if (room_ended) {
         shown.look();
         std::vector<std::string> lines = shown.standing();
+        // A room that ended while this side caught up has shown no picture yet.
         show_until_key(
             window, lines.empty() ? std::vector<std::string>{"the network game has ended"} : lines,
-            true);
+            !keys.catching_up());
     }
     return fault.empty() ? 0 : 1;
 }

@@ -41,7 +41,9 @@ std::string play_in_room(const netplay::network_options &network, const std::str
                     static_cast<unsigned>(room.clock_value()));
         std::fflush(stdout);
     }
-    netplay::shared_script_keys typing(script, network.turn, network.of, room);
+    netplay::shared_script_keys shared(script, network.turn, network.of, room);
+    netplay::each_wait_keys pressing(script, room);
+    pc::key_source &typing = network.each_wait ? static_cast<pc::key_source &>(pressing) : shared;
     netplay::source_limits limits;
     limits.stop_after = network.stop_after;
     if (!limits.stop_after && !script.empty()) {

@@ -91,4 +91,17 @@ std::optional<int> shared_script_keys::poll(long) {
     return static_cast<unsigned char>(script_[position]);
 }
 
+// A wait the game catches up through was pressed at by those who were there.
+void each_wait_keys::key_wait_begins(long) {
+    due_ = next_ < script_.size() && room_.taken() >= room_.catch_up_length();
+}
+
+std::optional<int> each_wait_keys::poll(long) {
+    if (!due_) {
+        return std::nullopt;
+    }
+    due_ = false;
+    return static_cast<unsigned char>(script_[next_++]);
+}
+
 } // namespace netplay

@@ -74,4 +74,22 @@ class shared_script_keys final : public pc::key_source {
     long typed_at_ = -1;
 };
 
+// A script pressed at every wait: the game's each key wait, live, gets the
+// script's next key, whatever the room's others press at it. Two players
+// with it press at every wait at once; the seat rule sorts their keys out.
+class each_wait_keys final : public pc::key_source {
+  public:
+    each_wait_keys(std::string script, const room &room)
+        : script_(std::move(script)), room_(room) {}
+
+    std::optional<int> poll(long now_ms) override;
+    void key_wait_begins(long now_ms) override;
+
+  private:
+    std::string script_;
+    const room &room_;
+    std::size_t next_ = 0;
+    bool due_ = false;
+};
+
 } // namespace netplay
