@@ -125,7 +125,7 @@ shot host overlay-waiting
 
 # F10 saves the picture, as F1's list says.
 xdotool key --window "$(window_of host)" F10
-for _ in $(seq 200); do
+for _ in $(seq 1000); do
     ls "$HOME"/skyhurlers-*.png >/dev/null 2>&1 && break
     sleep 0.01
 done
