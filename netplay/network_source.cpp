@@ -91,13 +91,12 @@ std::optional<int> shared_script_keys::poll(long) {
     return static_cast<unsigned char>(script_[position]);
 }
 
-// A wait the game catches up through was pressed at by those who were there.
-void each_wait_keys::key_wait_begins(long) {
-    due_ = next_ < script_.size() && room_.taken() >= room_.catch_up_length();
-}
+void each_wait_keys::key_wait_begins(long) { due_ = next_ < script_.size(); }
 
+// A wait the game catches up through was pressed at by those who were there;
+// the one it is at when it goes live gets this side's press too.
 std::optional<int> each_wait_keys::poll(long) {
-    if (!due_) {
+    if (!due_ || room_.taken() < room_.catch_up_length()) {
         return std::nullopt;
     }
     due_ = false;
