@@ -227,7 +227,8 @@ def field_wasm_rows(table, native_path, wasm_path, reason):
 
 def net_rows(table, folder, reason):
     """Network play's rows, from the files bench/run leaves in `folder`:
-    MODE-WIRE.json of the load tool, late-join.json of late_join.py."""
+    MODE-WIRE.json of the load tool, late-join.json of late_join.py,
+    web-late-join.json of web_late_join.mjs."""
     if folder is not None:
         reason = "its run failed (see bench/run's output)"
 
@@ -295,6 +296,20 @@ def net_rows(table, folder, reason):
                   f"the same keys without network {joined['late_join_local_ms']:.1f} ms",
                   f"{joined['late_join_ms'] / joined['late_join_local_ms']:.2f}× without network",
                   same and joined["late_join_ms"] <= 300)
+
+    watched = read("web-late-join")
+    figure = "Web: late watch into a 15,000-key log to the drawn picture"
+    if watched is None:
+        table.add(figure, "≤ 1 s, no task over 50 ms", f"not measured: {reason}", "", "", False)
+    else:
+        same = watched["web_late_join_picture_same"]
+        longest = watched["web_late_join_longest_task_ms"]
+        table.add(f"{figure}: a fresh page in Chromium from its navigation, median of 5, and its "
+                  "longest task", "≤ 1 s, no task over 50 ms",
+                  f"{watched['web_late_join_ms']:.0f} ms, "
+                  + (f"longest task {longest:.0f} ms" if longest > 0 else "no task over 50 ms")
+                  + ("" if same else ", **its picture differs from the plain harness's**"),
+                  "", "", same and watched["web_late_join_ms"] <= 1000 and longest <= 50)
 
     for mode, rooms in (("load", 1000), ("load-2000", 2000)):
         load = read(f"{mode}-room") or {}
