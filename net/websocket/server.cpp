@@ -250,6 +250,8 @@ struct server::impl final : outbox {
 
         void opened() {
             socket_ = handshake_->next_layer().release_socket();
+            beast::error_code ignored;
+            socket_.non_blocking(true, ignored);
             handshake_.reset();
             id_ = owner_.next_id++;
             owner_.sockets[id_] = weak_from_this();
@@ -261,21 +263,43 @@ struct server::impl final : outbox {
             }
         }
 
+        // Waits for bytes, then reads what is there. A read that leaves room
+        // in the inbox emptied the socket, so the next waits instead of
+        // trying a read that would find nothing (a system call a message).
         void read() {
-            socket_.async_read_some(
-                asio::buffer(inbox_.data() + filled_, inbox_.size() - filled_),
-                [self = shared_from_this()](beast::error_code error, std::size_t got) {
-                    if (error) {
-                        self->end_now();
-                        return;
-                    }
-                    self->filled_ += got;
-                    self->heard_ms_ = self->owner_.now_ms();
-                    self->pinged_ = false;
-                    if (self->take_frames()) {
-                        self->read();
-                    }
-                });
+            socket_.async_wait(tcp::socket::wait_read,
+                               [self = shared_from_this()](beast::error_code error) {
+                                   if (error) {
+                                       self->end_now();
+                                       return;
+                                   }
+                                   self->read_now();
+                               });
+        }
+        void read_now() {
+            beast::error_code error;
+            const std::size_t room = inbox_.size() - filled_;
+            const std::size_t got =
+                socket_.read_some(asio::buffer(inbox_.data() + filled_, room), error);
+            if (error == asio::error::would_block) {
+                read();
+                return;
+            }
+            if (error) {
+                end_now();
+                return;
+            }
+            filled_ += got;
+            heard_ms_ = owner_.now_ms();
+            pinged_ = false;
+            if (!take_frames()) {
+                return;
+            }
+            if (got < room) {
+                read();
+            } else {
+                asio::post(owner_.io, [self = shared_from_this()] { self->read_now(); });
+            }
         }
 
         // Acts on every whole frame in the inbox; false when reading ends.
