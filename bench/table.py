@@ -271,8 +271,8 @@ def net_rows(table, folder, reason):
         table.add(figure, "≤ 300 ms", f"not measured: {reason}", "", "", False)
     else:
         same = joined["late_join_picture_same"]
-        table.add(f"{figure} ({joined['late_join_keys']} keys): a harness process from its start "
-                  "to its live picture written as PNG, median of 7", "≤ 300 ms",
+        table.add(f"{figure} ({joined['late_join_keys']} keys): a harness process watching, from its "
+                  "start to its live picture written as PNG, median of 7", "≤ 300 ms",
                   f"{joined['late_join_ms']:.1f} ms"
                   + ("" if same else ", **its picture differs from the plain harness's**"),
                   f"the same keys without network {joined['late_join_local_ms']:.1f} ms",

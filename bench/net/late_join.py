@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A late join as a player meets it, against skyhurlers-server as its own
-process on loopback: a harness process makes a room and types the nine-fall
-match of the trace fixture but its last key; then, seven times, a harness
-process joins that room, catches up with the log and writes its live picture
-as a PNG; each is timed from its start to its end. The same keys played by
+process on loopback: a harness process makes a room, types the nine-fall
+match of the trace fixture but its last key in both seats and stays; then,
+seven times, a harness process comes into that room (watching: the maker
+holds both seats), catches up with the log and writes its live picture as a
+PNG; each is timed from its start to its end. The same keys played by
 the plain harness, with no network, are the baseline, and its picture must be
 the joiner's. Prints JSON for table.py.
 
@@ -66,14 +67,23 @@ def main():
                 found = re.search(r" port (\d+)", line)
                 port = found and found.group(1)
             address = f"127.0.0.1:{port}"
-            made = subprocess.run([harness, "--create", address, "--keys", text], cwd=folder,
-                                  check=True, timeout=LIMIT_S, capture_output=True, text=True)
-            _, join_code, _, clock = made.stdout.split()
-            joins = []
-            for i in range(JOINS):
-                picture = os.path.join(folder, f"joined-{i}.png")
-                joins.append(timed([harness, "--join", address, join_code, "--stop-after",
-                                    str(count), "--screenshot", picture], folder))
+            # The maker types the match in both seats and stays (it waits for
+            # one key more): a host's goodbye would end the room, and its seats
+            # are its own, so the late comers watch, which catches up alike.
+            maker = subprocess.Popen([harness, "--create", address, "--seats", "both", "--keys",
+                                      text, "--stop-after", str(count + 1)], cwd=folder,
+                                     stdout=subprocess.PIPE, text=True)
+            try:
+                _, _, watch_code, clock = maker.stdout.readline().split()
+                time.sleep(1)  # the whole log typed before the first comes
+                joins = []
+                for i in range(JOINS):
+                    picture = os.path.join(folder, f"joined-{i}.png")
+                    joins.append(timed([harness, "--watch", address, watch_code, "--stop-after",
+                                        str(count), "--screenshot", picture], folder))
+            finally:
+                maker.terminate()
+                maker.wait(timeout=LIMIT_S)
             local = [timed([harness, "--time", clock, "--keys", text, "--screenshot",
                             os.path.join(folder, "local.png")], folder) for _ in range(JOINS)]
             with open(os.path.join(folder, "local.png"), "rb") as f:

@@ -369,14 +369,33 @@ struct server::impl final : outbox {
             }
         }
 
-        // Every frame waiting, in one gathered write.
+        // Every frame waiting, in one gathered write: tried at once, as most
+        // go whole into the kernel's buffer; what is left waits for room.
         void write_waiting() {
             writing_ = true;
             writing_now_.swap(waiting_);
             buffers_.clear();
+            std::size_t total = 0;
             for (const shared_frame &frame : writing_now_) {
                 buffers_.emplace_back(frame->data(), frame->size());
+                total += frame->size();
             }
+            beast::error_code failed;
+            std::size_t sent = socket_.write_some(buffers_, failed);
+            if (failed == asio::error::would_block) {
+                failed = {};
+            }
+            if (failed || sent == total) {
+                written(failed);
+                return;
+            }
+            auto unsent = buffers_.begin();
+            while (sent >= unsent->size()) {
+                sent -= unsent->size();
+                ++unsent;
+            }
+            buffers_.erase(buffers_.begin(), unsent);
+            buffers_.front() += sent;
             asio::async_write(socket_, buffers_,
                               [self = shared_from_this()](beast::error_code error, std::size_t) {
                                   self->written(error);
