@@ -191,8 +191,15 @@ int main(int argc, char **argv) {
         window.set_key_help(key_help(false));
         window.on_choices_changed(
             [&keeper](const pc::desktop::choices &now) { keeper.changed(now); });
+        window.on_command_key([&window](pc::desktop::command_key key) {
+            if (key == pc::desktop::command_key::f10 ||
+                key == pc::desktop::command_key::print_screen) {
+                take_screenshot(window);
+            }
+        });
         pc::look_for_files_in(app::data_folders());
-        return play_on_network(options, window);
+        return play_on_network(options, window,
+                               [&options](const record::match &played) { keep(played, options); });
     }
     // The session fixes the clock value the match file keeps; the recorder, the
     // outermost source, keeps every key the game takes, a computer player's too.

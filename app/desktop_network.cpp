@@ -4,13 +4,18 @@
 #include "desktop_network.h"
 #include "computer/typist.h"
 
+#include "app/room_overlay.h"
 #include "game/main.h"
 #include "net/websocket/server.h"
 #include "netplay/loopback_link.h"
+#include "netplay/name_keys.h"
 #include "netplay/network_backend.h"
 #include "netplay/network_options.h"
+#include "platform/pc.h"
 #include "platform/run.h"
+#include "record/recorder.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -18,6 +23,7 @@
 namespace {
 
 constexpr auto WELCOME_TIME = std::chrono::seconds(10);
+constexpr auto WELCOME_SLICE = std::chrono::milliseconds(50);
 
 // The sequencer of a hosted game, serving until the game ends.
 class hosted_server {
@@ -36,8 +42,10 @@ class hosted_server {
                                                  "rooms; --bind narrows it)"
                                                : "");
     }
+    // Draining lets the host's goodbye reach every friend before the sockets
+    // close, so they read "the host ended the game" (it takes a few seconds at most).
     ~hosted_server() {
-        server_->stop();
+        server_->drain();
         serving_.join();
     }
     unsigned short port() const { return server_->port(); }
@@ -48,22 +56,41 @@ class hosted_server {
     std::thread serving_;
 };
 
-std::string room_title(const netplay::room_client &room, const netplay::room_status &status) {
-    std::string text;
-    if (room.player()) {
-        text += "join " + room.join_code() + ", ";
+// A network game that could not start: `why` on standard error as before,
+// `lines` in the window, which waits for a key.
+int cannot_start(pc::desktop::backend &window, const std::string &why,
+                 std::vector<std::string> lines) {
+    std::fprintf(stderr, "skyhurlers: %s\n", why.c_str());
+    show_until_key(window, std::move(lines), false);
+    return 1;
+}
+
+// Waits for the room's welcome with the window alive (it can be closed) and
+// saying so; false with the reason if the room refused or never answered.
+bool wait_for_welcome(pc::desktop::backend &window, netplay::room_client &room, room_overlay &shown,
+                      std::string &why) {
+    show_black(window);
+    const auto deadline = std::chrono::steady_clock::now() + WELCOME_TIME;
+    for (;;) {
+        if (room.wait_welcome(WELCOME_SLICE, why)) {
+            return true;
+        }
+        if (room.view().finished) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            why = "the server did not answer in time";
+            return false;
+        }
+        shown.look();
+        window.idle(window.clock_ms() + static_cast<long>(WELCOME_SLICE.count()));
     }
-    text += "watch " + room.watch_code() + " - ";
-    if (!status.connected) {
-        return text + "connection lost, trying again";
-    }
-    return text + std::to_string(status.players) + (status.players == 1 ? " player" : " players") +
-           ", " + std::to_string(status.watchers) + " watching";
 }
 
 } // namespace
 
-int play_on_network(const desktop_options &options, pc::desktop::backend &window) {
+int play_on_network(const desktop_options &options, pc::desktop::backend &window,
+                    const std::function<void(const record::match &)> &keep) {
     std::unique_ptr<hosted_server> server;
     std::unique_ptr<netplay::room_client> joined;
     try {
@@ -85,14 +112,26 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
             joined = netplay::join_over_socket(address);
         }
     } catch (const std::exception &failure) {
-        std::fprintf(stderr, "skyhurlers: %s\n", failure.what());
-        return 1;
+        return cannot_start(
+            window, failure.what(),
+            {options.host ? "cannot host the game" : "cannot join: cannot reach the server",
+             failure.what()});
     }
     netplay::room_client &room = *joined;
+    room_overlay shown(window, room);
     std::string why;
-    if (!room.wait_welcome(WELCOME_TIME, why)) {
-        std::fprintf(stderr, "skyhurlers: %s\n", why.c_str());
-        return 1;
+    bool welcomed = false;
+    try {
+        welcomed = wait_for_welcome(window, room, shown, why);
+    } catch (const pc::quit &) {
+        return 0;
+    }
+    if (!welcomed) {
+        netplay::room_view refused = room.view();
+        refused.finished = true;
+        refused.fault = why;
+        shown.messages().see(refused);
+        return cannot_start(window, why, shown.standing());
     }
     if (room.player()) {
         std::printf("skyhurlers: join code %s, watch code %s\n", room.join_code().c_str(),
@@ -117,14 +156,31 @@ int play_on_network(const desktop_options &options, pc::desktop::backend &window
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer)
                                                 : window.local_keyboard());
     netplay::network_backend network(window, room, keys);
-    network.on_status(
-        [&](const netplay::room_status &status) { window.show_room(room_title(room, status)); });
+    record::recorder recorder(keys, [&keys] { return keys.gave_caught_up_key(); });
+    netplay::name_keys named(recorder, shown.messages());
+    network.use_keys(named);
+    network.on_look([&shown] { return shown.look(); });
     pc::run(network, [] { GameMain(); });
+    // The room ended by itself (not by a close here): the window says why and waits.
+    const bool room_ended = keys.ended();
     room.leave();
+    if (!recorder.keys().empty()) {
+        record::match played;
+        played.clock_value = room.clock_value();
+        played.keys = recorder.keys();
+        keep(played);
+    }
     const std::string fault = keys.fault();
     if (!fault.empty()) {
         std::fprintf(stderr, "skyhurlers: %s\n", fault.c_str());
-        return 1;
     }
-    return 0;
+    if (room_ended) {
+        shown.look();
+        std::vector<std::string> lines = shown.standing();
+        // A room that ended while this side caught up has shown no picture yet.
+        show_until_key(
+            window, lines.empty() ? std::vector<std::string>{"the network game has ended"} : lines,
+            !keys.catching_up());
+    }
+    return fault.empty() ? 0 : 1;
 }

@@ -192,8 +192,8 @@ bool check_desktop_options(const desktop_options &options, std::string &error) {
         error = "--seats goes with --host or --join";
         return false;
     }
-    if (network && (options.record_path || options.play_path)) {
-        error = "--record and --play are not for network games (yet)";
+    if (network && options.play_path) {
+        error = "--play is not for network games: a room's keys come from its players";
         return false;
     }
     if (!options.host && (options.port || options.bind || options.web_dir)) {

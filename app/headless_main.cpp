@@ -218,12 +218,16 @@ int run(const harness::harness_options &options, const netplay::network_options 
         if (options.snap_dir) {
             snaps.emplace(*options.snap_dir);
         }
+        record::match played;
         const std::string fault =
-            play_in_room(network, input.keys, options.computer, snaps ? &*snaps : nullptr);
+            play_in_room(network, input.keys, options.computer, snaps ? &*snaps : nullptr, &played);
         if (!fault.empty()) {
             pc::trace_off();
             std::fprintf(stderr, "skyhurlers-headless: %s\n", fault.c_str());
             return 1;
+        }
+        if (options.record_path && !record::save_match(*options.record_path, played, error)) {
+            return fail(error);
         }
     } else {
         // The clock value the game will read, which seeds a computer player too.
@@ -306,9 +310,8 @@ int main(int argc, char **argv) {
     if (network.room && (options.replay_path || options.time_value)) {
         return fail("a network game takes its clock from the room and plays no trace (see --help)");
     }
-    if (network.room &&
-        (options.match_path || options.record_path || options.gif_path || options.key_gap_ms)) {
-        return fail("a network game takes its keys from the room: no --match, --record, --gif "
+    if (network.room && (options.match_path || options.gif_path || options.key_gap_ms)) {
+        return fail("a network game takes its keys from the room: no --match, --gif "
                     "or --key-gap (see --help)");
     }
     if (network.room && network.room->wanted == net::role::watch && options.computer.any()) {

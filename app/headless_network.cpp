@@ -10,6 +10,7 @@
 #include "platform/headless/backend.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "record/recorder.h"
 
 #include <cstdio>
 
@@ -19,7 +20,8 @@ constexpr auto IDLE_LIMIT = std::chrono::seconds(60);
 } // namespace
 
 std::string play_in_room(const netplay::network_options &network, const std::string &script,
-                         const computer::seats &seats, harness::snapshot_series *snaps) {
+                         const computer::seats &seats, harness::snapshot_series *snaps,
+                         record::match *played) {
     netplay::room_address address = *network.room;
     address.seats = netplay::seats_to_ask(network, address.wanted, seats.plays[0], seats.plays[1]);
     if (address.wanted == net::role::create && !network.shared && !network.seats) {
@@ -38,7 +40,9 @@ std::string play_in_room(const netplay::network_options &network, const std::str
                     static_cast<unsigned>(room.clock_value()));
         std::fflush(stdout);
     }
-    netplay::shared_script_keys typing(script, network.turn, network.of, room);
+    netplay::shared_script_keys shared(script, network.turn, network.of, room);
+    netplay::each_wait_keys pressing(script, room);
+    pc::key_source &typing = network.each_wait ? static_cast<pc::key_source &>(pressing) : shared;
     netplay::source_limits limits;
     limits.stop_after = network.stop_after;
     if (!limits.stop_after && !script.empty()) {
@@ -51,7 +55,8 @@ std::string play_in_room(const netplay::network_options &network, const std::str
     }
     netplay::network_source keys(room, computer ? static_cast<pc::key_source &>(*computer) : typing,
                                  limits);
-    pc::headless::backend headless(keys, static_cast<long>(room.clock_value()));
+    record::recorder recorder(keys, [&keys] { return keys.gave_caught_up_key(); });
+    pc::headless::backend headless(recorder, static_cast<long>(room.clock_value()));
     std::string snapshot_fault;
     if (snaps != nullptr) {
         headless.on_key_wait([&] {
@@ -62,6 +67,10 @@ std::string play_in_room(const netplay::network_options &network, const std::str
     }
     pc::run(headless, [] { GameMain(); });
     room.leave();
+    if (played != nullptr) {
+        played->clock_value = room.clock_value();
+        played->keys = recorder.keys();
+    }
     if (!snapshot_fault.empty()) {
         return "cannot write snapshot: " + snapshot_fault;
     }

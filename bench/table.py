@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Prints the performance table from the benchmark results (Google Benchmark
-JSON), the network measurements (a folder of the load tool's and late_join.py's
+JSON), a field drawn natively and in WebAssembly (lines of
+bench/wasm/field_draw_main.cpp's JSON, one a run), the network measurements (a folder of the load tool's and late_join.py's
 JSON) and the desktop measurement (desktop_measure.py JSON): figure, target,
 measured, baseline, ratio and whether the target is met, as Markdown.
 
-Usage: table.py BENCH_JSON [--net NET_FOLDER | --net-missing REASON]
+Usage: table.py BENCH_JSON [--field-native JSONL --field-wasm JSONL | --field-wasm-missing REASON]
+                [--net NET_FOLDER | --net-missing REASON]
                 [--desktop DESKTOP_JSON | --desktop-missing REASON]
        table.py --net-only --net NET_FOLDER   (the network rows alone)
 """
@@ -207,6 +209,23 @@ def record_rows(table, get):
 COMPARED = (("relay", "ws"), ("echo", "echo"))
 
 
+def field_wasm_rows(table, native_path, wasm_path, reason):
+    """The page's WebAssembly drawing a field, beside the same code built natively."""
+    figure = "Field of one fall drawn by the game, in the page's WebAssembly (under node)"
+    target = "≤ 2× native"
+    if not native_path or not wasm_path:
+        table.add(figure, target, f"not measured: {reason}", "", "", False)
+        return
+
+    def median_ns(path):
+        with open(path) as f:
+            return statistics.median(json.loads(line)["field_draw_ns"] for line in f if line.strip())
+
+    native, wasm = median_ns(native_path), median_ns(wasm_path)
+    table.add(figure, target, duration(wasm), f"native {duration(native)}", times(wasm / native),
+              wasm / native <= 2)
+
+
 def net_rows(table, folder, reason):
     """Network play's rows, from the files bench/run leaves in `folder`:
     MODE-WIRE.json of the load tool, late-join.json of late_join.py."""
@@ -309,6 +328,61 @@ def net_rows(table, folder, reason):
                      "server_peak_mb", "{:.1f} MB", within(memory_limit))
 
 
+def proxy_rows(table, folder, reason):
+    """Three servers behind nginx (bench/net/behind_nginx.py): a room's round trip
+    through it as a ratio to the direct one, and each server's share of the load."""
+    if folder is not None:
+        reason = "its run failed (see bench/run's output; it needs nginx)"
+
+    def read(name):
+        try:
+            with open(os.path.join(folder, name + ".json")) as f:
+                return json.load(f)
+        except (OSError, TypeError, ValueError):
+            return None
+
+    for mode, how in (("paced", "a key every 40 ms"), ("back-to-back", "back to back")):
+        direct, proxied = read(f"{mode}-room"), read(f"{mode}-proxy")
+        for key, which in (("round_trip_median_ms", "median"),
+                           ("round_trip_p99_ms", "99th percentile")):
+            figure = f"Network: key round trip through nginx to one of three servers, {how}, {which}"
+            if direct is None or proxied is None or direct[key] <= 0:
+                table.add(figure, "≤ 2× direct", f"not measured: {reason}", "", "", False)
+                continue
+            ratio = proxied[key] / direct[key]
+            table.add(figure, "≤ 2× direct", f"{proxied[key]:.3f} ms",
+                      f"direct {direct[key]:.3f} ms", f"{times(ratio)} direct", ratio <= 2)
+
+    load, servers = read("load-3000-proxy"), read("load-3000-proxy-servers")
+    figure = "Network: 3000 rooms of 2 clients typing 10 keys/s for 30 s through nginx to three servers"
+    if load is None or servers is None:
+        table.add(figure, "—", f"not measured: {reason}", "", "", False)
+        return
+    direct = read("load-room") or {}
+    table.add(f"{figure}, round trip, median", "—", f"{load['round_trip_median_ms']:.3f} ms",
+              f"one server, 1000 rooms, direct {direct.get('round_trip_median_ms', 0):.3f} ms",
+              "", None)
+    table.add("Network: the same, round trip, 99th percentile", "≤ 10 ms",
+              f"{load['round_trip_p99_ms']:.3f} ms",
+              f"one server, 1000 rooms, direct {direct.get('round_trip_p99_ms', 0):.3f} ms", "",
+              load["round_trip_p99_ms"] <= 10)
+    table.add("Network: the same, keys lost after a 10 s drain", "none",
+              f"{load['lost']} of {load['keys_sent']:,} keys", "", "",
+              load["lost"] == 0 and load["clients_cut_off"] == 0)
+    each = servers["servers"]
+    table.add("Network: the same, each server's rooms", "—",
+              " · ".join(f"{s['prefix']} {s['rooms']}" for s in each), "", "", None)
+    table.add("Network: the same, each server's CPU (its busiest 5 s)", "—",
+              " · ".join(f"{s['prefix']} {s['cpu_percent']:.0f} %" for s in each),
+              f"one server, 1000 rooms {direct.get('server_cpu_percent', 0):.0f} %; "
+              f"nginx ({servers['nginx_workers']} workers) {servers['nginx_cpu_percent']:.0f} %",
+              "", None)
+    table.add("Network: the same, each server's peak memory", "≤ 100 MB",
+              " · ".join(f"{s['prefix']} {s['peak_mb']:.1f} MB" for s in each),
+              f"one server, 1000 rooms {direct.get('server_peak_mb', 0):.1f} MB", "",
+              all(s["peak_mb"] <= 100 for s in each))
+
+
 def desktop_rows(table, figures, reason):
     rows = (
         ("Desktop: frame period in a flight, median", "15.0 … 15.3 ms", "frame_period_median_ms",
@@ -387,6 +461,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("bench_json", nargs="?")
     parser.add_argument("--net-only", action="store_true")
+    parser.add_argument("--field-native")
+    parser.add_argument("--field-wasm")
+    parser.add_argument("--field-wasm-missing", default="the WebAssembly build was not run")
     parser.add_argument("--net")
     parser.add_argument("--net-missing", default="network measurement skipped")
     parser.add_argument("--desktop")
@@ -397,11 +474,14 @@ def main():
     table = Table()
     if options.net_only:
         net_rows(table, options.net, options.net_missing)
+        proxy_rows(table, options.net, options.net_missing)
         print(table.text())
         return
     context, results = load_benchmarks(options.bench_json)
     benchmark_rows(table, results)
+    field_wasm_rows(table, options.field_native, options.field_wasm, options.field_wasm_missing)
     net_rows(table, options.net, options.net_missing)
+    proxy_rows(table, options.net, options.net_missing)
     figures = None
     if options.desktop:
         with open(options.desktop) as f:

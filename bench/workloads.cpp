@@ -93,6 +93,13 @@ field_workload record_field(unsigned seed) {
     return work;
 }
 
+void draw_field(unsigned seed) {
+    pc::srand(seed);
+    fall one;
+    one.put_field();
+    one.finish();
+}
+
 flight_workload prepare_flight(int frames) {
     flight_workload work;
     work.gravity = 5;

@@ -28,6 +28,10 @@ struct field_workload {
 // gives, traced into memory and parsed back.
 field_workload record_field(unsigned seed);
 
+// Draws the field of the fall that `seed` gives as the game does at a fall's
+// start (PutField, both launchers, SetWind, PutScore), tracing off.
+void draw_field(unsigned seed);
+
 // A ball that stays in the air, clear of the ground, for `frames` frames over
 // the field on the screen; `ground` is that field's surface.
 struct flight_workload {

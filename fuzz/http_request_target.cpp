@@ -20,7 +20,8 @@ bool a_refusal_status(net::http::status status) {
     return status == status::unknown || status == status::bad_request ||
            status == status::forbidden || status == status::not_found ||
            status == status::method_not_allowed || status == status::payload_too_large ||
-           status == status::uri_too_long || status == status::request_header_fields_too_large;
+           status == status::uri_too_long || status == status::misdirected_request ||
+           status == status::request_header_fields_too_large;
 }
 
 } // namespace
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.page = true;
     settings.metrics = true;
     settings.origins.allowed = {"http://127.0.0.1:8080"};
+    settings.prefix = "B"; // one server of several: its socket at /ws/B too, /ws/A refused
     const net::route way =
         net::route_bytes(std::string_view(reinterpret_cast<const char *>(data), size), settings);
     if (way.kind == net::route_kind::refused && !a_refusal_status(way.status)) {

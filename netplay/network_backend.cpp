@@ -2,10 +2,12 @@
 // the game has taken the keys the room had when this side came in.
 #include "network_backend.h"
 
+#include <algorithm>
+
 namespace netplay {
 
 network_backend::network_backend(pc::backend &inner, room_client &room, network_source &keys)
-    : inner_(inner), room_(room), keys_(keys), clock_value_(static_cast<long>(room.clock_value())) {
+    : inner_(inner), keys_(keys), clock_value_(static_cast<long>(room.clock_value())) {
     use_keys(keys);
 }
 
@@ -24,12 +26,17 @@ void network_backend::present(const pc::framebuffer &screen, int first_row, int 
 
 void network_backend::wait(int milliseconds) {
     if (!keys_.catching_up()) {
+        look();
         inner_.wait(milliseconds);
     }
 }
 
 void network_backend::idle(long until_ms) {
-    report_status();
+    const long again_ms = look();
+    if (again_ms >= 0) {
+        const long at = inner_.clock_ms() + again_ms;
+        until_ms = until_ms < 0 ? at : std::min(until_ms, at);
+    }
     inner_.idle(until_ms);
 }
 
@@ -41,19 +48,8 @@ void network_backend::waiting_for_key() {
         missed_pictures_ = false;
         inner_.present(pc::screen(), 0, pc::SCREEN_HEIGHT - 1);
     }
-    report_status();
+    look();
     inner_.waiting_for_key();
-}
-
-void network_backend::report_status() {
-    const room_status now = room_.status();
-    const bool same = now.players == shown_status_.players &&
-                      now.watchers == shown_status_.watchers &&
-                      now.connected == shown_status_.connected;
-    if (!same && status_changed_) {
-        status_changed_(now);
-    }
-    shown_status_ = now;
 }
 
 } // namespace netplay

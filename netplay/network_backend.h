@@ -26,21 +26,19 @@ class network_backend final : public pc::backend {
     long clock_ms() override { return inner_.clock_ms(); }
     void waiting_for_key() override;
 
-    // Called, on the game's thread, whenever the room's status has changed.
-    void on_status(std::function<void(const room_status &)> callback) {
-        status_changed_ = std::move(callback);
-    }
+    // Called, on the game's thread, at every key wait, idle and delay, to
+    // show what the room says; it returns how soon (ms) it wants to be called
+    // again even if nothing happens, -1 for not by itself.
+    void on_look(std::function<long()> look) { look_ = std::move(look); }
 
   private:
-    void report_status();
+    long look() const { return look_ ? look_() : -1; }
 
     pc::backend &inner_;
-    room_client &room_;
     network_source &keys_;
     long clock_value_;
     bool missed_pictures_ = false;
-    room_status shown_status_{-1, -1, false};
-    std::function<void(const room_status &)> status_changed_;
+    std::function<long()> look_;
 };
 
 } // namespace netplay

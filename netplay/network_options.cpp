@@ -23,7 +23,7 @@ cli::option room_row(const char *name, net::role wanted, network_options &option
                 }
                 room_address room;
                 room.wanted = wanted;
-                const std::size_t space = with_code ? value.rfind(' ') : std::string::npos;
+                const std::size_t space = with_code ? value.find(' ') : std::string::npos;
                 if (!cli::parse_host(value.substr(0, space), room.host, room.port, error)) {
                     error = std::string(name) + ": " + error;
                     return false;
@@ -67,8 +67,15 @@ std::vector<cli::option> room_option_rows(network_options &options) {
 std::vector<cli::option> harness_network_rows(network_options &options) {
     return {
         room_row("--create", net::role::create, options),
-        {"--share", "I/N", "type the --keys script's keys I, I+N, I+2N, ... in the room",
+        {"--share", "I/N|each",
+         "type the --keys script's keys I, I+N, I+2N, ... in the room;\neach: its next key at "
+         "every wait of the game, whatever\nthe others type (two players pressing at once)",
          [&options](const std::string &value, std::string &error) {
+             if (value == "each") {
+                 options.each_wait = true;
+                 options.shared = true;
+                 return true;
+             }
              const std::size_t slash = value.find('/');
              long turn = 0;
              long of = 0;
@@ -76,7 +83,7 @@ std::vector<cli::option> harness_network_rows(network_options &options) {
                  !cli::whole_number("--share's N", value.substr(slash + 1), 1, 64, of, error) ||
                  !cli::whole_number("--share's I", value.substr(0, slash), 0, of - 1, turn,
                                     error)) {
-                 error = "--share needs I/N with 0 <= I < N <= 64, not '" + value + "'";
+                 error = "--share needs I/N with 0 <= I < N <= 64, or each, not '" + value + "'";
                  return false;
              }
              options.turn = static_cast<int>(turn);
@@ -121,6 +128,11 @@ bool check_network_options(const network_options &options, std::string &error) {
     }
     if (options.seats && options.room && options.room->wanted == net::role::watch) {
         error = "--seats: a watcher sits in no seat";
+        return false;
+    }
+    if (options.each_wait && !options.stop_after) {
+        error = "--share each needs --stop-after: how many of the room's keys, every "
+                "player's presses, to play";
         return false;
     }
     if (options.shared && options.room->wanted == net::role::watch) {

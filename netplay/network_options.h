@@ -17,13 +17,14 @@ struct network_options {
     int turn = 0; // types the script's keys turn, turn + of, ...
     int of = 1;
     bool shared = false;
+    bool each_wait = false; // --share each: the script's next key at every wait
     std::optional<std::size_t> stop_after;
     std::optional<std::uint8_t> seats; // --seats: those asked for in the room
 };
 
 // --join HOST[:P] CODE, --watch HOST[:P] CODE and --seats 1|2|both.
 std::vector<cli::option> room_option_rows(network_options &options);
-// --create HOST[:P], --share I/N, --stop-after N: the harness's own.
+// --create HOST[:P], --share I/N|each, --stop-after N: the harness's own.
 std::vector<cli::option> harness_network_rows(network_options &options);
 
 // The seats a client asks for in its hello: those of --seats; else a maker

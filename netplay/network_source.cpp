@@ -28,6 +28,7 @@ std::optional<int> network_source::poll(long now_ms) {
         }
         last_key_ = now;
         if (seats_.takes(pc::prompt_now(), key->seats, key->code)) {
+            gave_caught_up_key_ = key->position < room_.catch_up_length();
             return key->code;
         }
     }
@@ -73,6 +74,19 @@ std::optional<int> shared_script_keys::poll(long) {
     }
     typed_at_ = at;
     return static_cast<unsigned char>(script_[position]);
+}
+
+// A wait the game catches up through was pressed at by those who were there.
+void each_wait_keys::key_wait_begins(long) {
+    due_ = next_ < script_.size() && room_.taken() >= room_.catch_up_length();
+}
+
+std::optional<int> each_wait_keys::poll(long) {
+    if (!due_) {
+        return std::nullopt;
+    }
+    due_ = false;
+    return static_cast<unsigned char>(script_[next_++]);
 }
 
 } // namespace netplay

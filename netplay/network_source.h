@@ -34,6 +34,8 @@ class network_source final : public pc::key_source {
 
     // True until the game has taken every key the room had when this side joined.
     bool catching_up() const { return room_.taken() < room_.catch_up_length(); }
+    // Whether the key poll gave last was one of those (a recording keeps them at time 0).
+    bool gave_caught_up_key() const { return gave_caught_up_key_; }
     // Why the stream ended early, one line; empty if it did not.
     std::string fault() const;
 
@@ -44,6 +46,7 @@ class network_source final : public pc::key_source {
     seat_rule seats_;
     std::chrono::steady_clock::time_point last_key_ = std::chrono::steady_clock::now();
     bool idle_too_long_ = false;
+    bool gave_caught_up_key_ = false;
 };
 
 // A script typed in turns: at the wait for key p of the room, the script's
@@ -62,6 +65,24 @@ class shared_script_keys final : public pc::key_source {
     int of_;
     const room_client &room_;
     long typed_at_ = -1;
+};
+
+// A script pressed at every wait: the game's each key wait, live, gets the
+// script's next key, whatever the room's others press at it. Two players
+// with it press at every wait at once; the seat rule sorts their keys out.
+class each_wait_keys final : public pc::key_source {
+  public:
+    each_wait_keys(std::string script, const room_client &room)
+        : script_(std::move(script)), room_(room) {}
+
+    std::optional<int> poll(long now_ms) override;
+    void key_wait_begins(long now_ms) override;
+
+  private:
+    std::string script_;
+    const room_client &room_;
+    std::size_t next_ = 0;
+    bool due_ = false;
 };
 
 } // namespace netplay

@@ -112,8 +112,7 @@ void room_messages::see(const room_view &now) {
             if (holds(now.own_seats, seat) || !holds(seats, seat) || holds(present_, seat)) {
                 continue;
             }
-            notices_.push_back(seat_name(seat) +
-                               (holds(ever_present_, seat) ? " is back" : " joined"));
+            notices_.push_back(seat_name(seat) + " joined");
         }
     }
     known_ = true;

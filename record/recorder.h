@@ -5,18 +5,22 @@
 #include "match.h"
 #include "platform/key_source.h"
 
+#include <functional>
 #include <vector>
 
 namespace record {
 
 class recorder final : public pc::key_source {
   public:
-    explicit recorder(pc::key_source &typed) : typed_(typed) {}
+    // `untimed`, if given, is asked after each key: true keeps it at time 0
+    // (the keys a late joiner catches up with were typed before it was there).
+    explicit recorder(pc::key_source &typed, std::function<bool()> untimed = nullptr)
+        : typed_(typed), untimed_(std::move(untimed)) {}
 
     std::optional<int> poll(long now_ms) override {
         const std::optional<int> key = typed_.poll(now_ms);
         if (key) {
-            keys_.push_back({now_ms, *key & 0xFF});
+            keys_.push_back({untimed_ && untimed_() ? 0 : now_ms, *key & 0xFF});
         }
         return key;
     }
@@ -29,6 +33,7 @@ class recorder final : public pc::key_source {
 
   private:
     pc::key_source &typed_;
+    std::function<bool()> untimed_;
     std::vector<recorded_key> keys_;
 };
 

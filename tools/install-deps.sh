@@ -8,7 +8,7 @@ play_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgif-dev
                libboost-dev hershey-fonts-data console-setup-linux xdg-user-dirs)
 package_packages=("${play_packages[@]}" dpkg-dev git)
 web_packages=(cmake ninja-build g++ zlib1g-dev libpng-dev libgif-dev hershey-fonts-data console-setup-linux
-              emscripten python3 brotli)
+              emscripten python3 brotli terser)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev
                clang clang-format libclang-rt-14-dev libfuzzer-14-dev
                xvfb xauth xdotool x11-apps imagemagick python3

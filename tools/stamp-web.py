@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Stamps a built page folder with its build: every file the page loads gets
 its content hash in its address (so it can be cached for good), the page's
-scripts and the game's are joined into one and its style sheet put inside it
-(fewer requests on a slow link), the service
+scripts and the game's are joined into one and put inside the page with its
+style sheet (on a slow link every request costs a round trip), the service
 worker gets the build's name and the list of files with their SHA-256, the
 manifest lists the icons there are, favicon.ico is made from the smallest
 icon, and each file gets gzip and (if the brotli tool is there) brotli copies
-for the server to send as they are.
+for the server to send as they are. The joined script is made small by
+Debian's terser when it is there.
 A stamped folder can be stamped again after a file changed.
 Usage: tools/stamp-web.py DIST"""
 import gzip
 import hashlib
 import json
+import os
 import re
 import shutil
 import struct
@@ -20,12 +22,11 @@ import sys
 from pathlib import Path
 
 # The page's scripts in the order they run, then the game's (which needs them
-# all): one script, each part as it would run alone, a classic script.
-BUNDLE = "skyhurlers-page.js"
+# all): one classic script inside the page, each part as it would run alone.
 BUNDLED = ["shrink.js", "page.js", "touch-keys.js", "match.js", "facts.js", "playback.js", "offline.js",
            "computer.js", "rooms.js", "net.js", "skyhurlers.js"]
 # Loaded by the page under an address with its hash: cached for good.
-VERSIONED = [BUNDLE, "skyhurlers.wasm", "skyhurlers.data"]
+VERSIONED = ["skyhurlers.wasm", "skyhurlers.data"]
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
                        ".txt"}
 ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")
@@ -71,31 +72,56 @@ def write_manifest(dist, found):
     path.write_text(json.dumps(manifest, indent=2) + "\n")
 
 
-def write_bundle(dist):
-    parts = []
+# The style sheet and the scripts go inside the page, which the first picture
+# needs anyway: its bytes come on the page's connection at once, while the
+# program's request (the page's head) waits its round trip.
+INLINED_STYLE = re.compile(r'<link rel="stylesheet" href="style.css[^"]*">|<style data-from="style.css">.*?</style>', re.S)
+INLINED_SCRIPT = re.compile(r'<script src="skyhurlers-page.js[^"]*"></script>|<script data-from="page">.*?</script>', re.S)
+
+
+# The first thing the joined script does: ask for the program, now that the
+# page has come whole and its connection is free (index.html's head).
+ASK_FOR_PROGRAM = "window.skyhurlersEarly.askForProgram();\n"
+
+
+def minified(text):
+    """The script made small by terser (names inside functions shortened, no
+    comments or spaces), or as it is without terser."""
+    program = shutil.which("terser")
+    if not program:
+        return text
+    # Debian's terser finds its modules in the folder that holds its own.
+    modules = Path(program).resolve().parent.parent.parent
+    env = dict(os.environ, NODE_PATH=os.pathsep.join(filter(None, [str(modules), os.environ.get("NODE_PATH")])))
+    run = subprocess.run([program, "--compress", "--mangle"], input=text, capture_output=True, text=True, env=env)
+    if run.returncode != 0:
+        print(f"terser failed, the script stays as it is: {run.stderr.strip()}", file=sys.stderr)
+        return text
+    return run.stdout
+
+
+def bundle(dist):
+    parts = [ASK_FOR_PROGRAM]
     for name in BUNDLED:
         text = (dist / name).read_text(encoding="utf-8")
         parts.append(f"// {name}\n{text}" + ("" if text.endswith("\n") else "\n"))
-    (dist / BUNDLE).write_text("".join(parts), encoding="utf-8")
+    # Inside a script element only "</script" would end it early; "<\/" is the same in any string.
+    return minified("".join(parts)).replace("</script", "<\\/script")
 
 
-# The style sheet goes inside the page, which the first picture needs anyway:
-# one request fewer before the program's, which then has the page's connection.
-INLINED_STYLE = re.compile(r'<link rel="stylesheet" href="style.css[^"]*">|<style data-from="style.css">.*?</style>', re.S)
-
-
-def inline_style(dist, page):
+def inline(dist, page):
     style = (dist / "style.css").read_text(encoding="utf-8")
-    return INLINED_STYLE.sub(lambda _: f'<style data-from="style.css">\n{style}</style>', page)
+    page = INLINED_STYLE.sub(lambda _: f'<style data-from="style.css">\n{style}</style>', page)
+    script = bundle(dist)
+    return INLINED_SCRIPT.sub(lambda _: f'<script data-from="page">\n{script}</script>', page)
 
 
 def stamp(dist):
-    write_bundle(dist)
     found = icons(dist)
     write_favicon(dist, found)
     write_manifest(dist, found)
     index = dist / "index.html"
-    page = inline_style(dist, index.read_text())
+    page = inline(dist, index.read_text())
     files = []
     for name in VERSIONED:
         path = dist / name

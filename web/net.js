@@ -10,7 +10,7 @@
 (function () {
   var PROTOCOL_VERSION = SKYHURLERS_VERSIONS.protocol; // facts.js, made at build time
   var GAME_VERSION = SKYHURLERS_VERSIONS.game;
-  var CODE = /^[0-9A-HJKMNP-TV-Z]{12}$/;
+  var CODE = /^[0-9A-HJKMNP-TV-Z]{12,16}$/; // a server's prefix of up to four, then twelve
   var RETRIES = 6;
   var WELCOME_MS = 10000;
   var line = document.getElementById('room');
@@ -43,7 +43,13 @@
   var asked = /^#(join|watch)=(.*)$/.exec(location.hash);
   if (asked) {
     wanted = asked[1] === 'join' ? 1 : 2;
-    code = asked[2].toUpperCase();
+    try {
+      code = decodeURIComponent(asked[2]);
+    } catch (malformed) {
+      code = '';
+    }
+    // As a person may type it: any case, spaces or dashes between the groups.
+    code = code.replace(/[\s-]/g, '').toUpperCase();
     if (!CODE.test(code)) {
       say('That link has no room code in it (12 letters and digits).', 'fault');
       return;

@@ -69,22 +69,18 @@
   // WebKit the worker's requests miss the page's HTTP cache. Bounded, as the
   // host may have gone silent since.
   var HAND_OVER_MS = 5000;
-  var script = document.currentScript.src;
 
   function handOver() {
     if (hadController || !window.caches) {
       return Promise.resolve();
     }
     // The program's own answer, as the page's head got it (the largest file);
-    // the others asked for again from the HTTP cache.
+    // the page (which holds the scripts) asked for again from the HTTP cache.
     var done = window.skyhurlersEarly.program.then(function (program) {
-      var files = [['index.html', location.href.split('#')[0]], [script, script]];
       return caches.open('skyhurlers-' + build).then(function (cache) {
-        var kept = files.map(function (file) {
-          return fetch(file[1], { cache: 'force-cache' }).then(function (response) {
-            return response.ok ? cache.put(file[0], response) : undefined;
-          });
-        });
+        var kept = [fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
+          return response.ok ? cache.put('index.html', response) : undefined;
+        })];
         if (program.ok && !program.bodyUsed) {
           kept.push(cache.put(program.url, program.clone()));
         }

@@ -33,6 +33,15 @@ var Module = (function () {
   // Upright on a phone, where ten across are narrower than a finger: seven across in six rows.
   var NARROW_ROWS = 6;
   var NARROW_COLUMNS = 7;
+  // On a short screen on its side, where four rows would leave the picture
+  // small: three rows of eleven, the letters and (behind a key of their own)
+  // the digits, taken where its picture is this much taller.
+  var LAYERED_ROWS = 3;
+  var LAYERED_COLUMNS = 11;
+  var LAYERED_GAIN = 1.25;
+  // How far the picture beside the controls may narrow for them, in steps of CSS pixels.
+  var NARROWER_STEP = 8;
+  var NARROWER_STEPS = 12;
   var KEY_GAP = 4;
   var KEY_MIN = 44;
   var KEY_MAX = 60;
@@ -68,8 +77,9 @@ var Module = (function () {
     return { width: deviceWidth / ratio, height: deviceHeight / ratio, scale: scale };
   }
 
-  function keysBlock(rowHeight) {
-    return KEY_ROWS * rowHeight + (KEY_ROWS - 1) * KEY_GAP;
+  function keysBlock(rowHeight, rows) {
+    rows = rows || KEY_ROWS;
+    return rows * rowHeight + (rows - 1) * KEY_GAP;
   }
 
   function keysWidth(columns, keyWidth) {
@@ -136,19 +146,37 @@ var Module = (function () {
     };
   }
 
-  // Touch keys across the bottom; the picture and the controls side by side above them.
-  function under(viewWidth, viewHeight, ratio, rowHeight) {
-    var keys = keysBlock(rowHeight);
+  // Touch keys across the bottom, all of them or in layers; the picture and
+  // the controls side by side above them.
+  function under(viewWidth, viewHeight, ratio, rowHeight, layered) {
+    var keys = keysBlock(rowHeight, layered ? LAYERED_ROWS : KEY_ROWS);
     var above = viewHeight - 2 * MARGIN - GAP - keys;
-    var picture = pictureSize(viewWidth - 2 * MARGIN - GAP - SIDE_MIN, above, ratio);
-    var sideWidth = Math.min(SIDE_MAX_TOUCH, viewWidth - 2 * MARGIN - GAP - picture.width);
-    var needed = controlsHeight(sideWidth, false);
+    var widest = Math.min(viewWidth - 2 * MARGIN - GAP - SIDE_MIN, above * WIDTH / HEIGHT);
+    var picture, sideWidth, needed;
+    // The picture gives the controls beside it width, a step at a time, until
+    // their buttons wrap into the height there is.
+    for (var step = 0; step <= NARROWER_STEPS; step++) {
+      var size = pictureSize(widest - step * NARROWER_STEP, above, ratio);
+      var width = Math.min(SIDE_MAX_TOUCH, viewWidth - 2 * MARGIN - GAP - size.width);
+      var height = controlsHeight(width, false);
+      if (step === 0 || height <= above) {
+        picture = size;
+        sideWidth = width;
+        needed = height;
+      }
+      if (height <= above) {
+        break;
+      }
+    }
     var left = Math.max(MARGIN, (viewWidth - picture.width - GAP - sideWidth) / 2);
     var keysAcross = Math.min(KEYS_WIDEST, viewWidth - 2 * MARGIN);
+    var keyWidth = (keysAcross - (layered ? LAYERED_COLUMNS - 1 : KEY_COLUMNS - 1) * KEY_GAP) /
+      (layered ? LAYERED_COLUMNS : KEY_COLUMNS);
     return {
       name: 'under',
+      layered: layered,
       picture: picture,
-      fits: needed <= above && rowHeight >= KEY_MIN,
+      fits: needed <= above && rowHeight >= KEY_MIN && keyWidth >= KEY_MIN,
       usable: needed <= above,
       stage: { left: left, top: MARGIN + Math.max(0, (above - picture.height) / 2) },
       side: { left: left + picture.width + GAP, top: MARGIN + Math.max(0, (above - needed) / 2),
@@ -191,19 +219,34 @@ var Module = (function () {
     return arrangement.fits ? 3 : arrangement.usable ? 2 : 1;
   }
 
-  function choose(arrangements) {
-    var best = null;
+  function best(arrangements) {
+    var found = null;
     arrangements.forEach(function (arrangement) {
       if (!arrangement) {
         return;
       }
       arrangement.rank = rank(arrangement);
-      if (!best || arrangement.rank > best.rank ||
-          (arrangement.rank === best.rank && arrangement.picture.scale > best.picture.scale)) {
-        best = arrangement;
+      if (!found || arrangement.rank > found.rank ||
+          (arrangement.rank === found.rank && arrangement.picture.scale > found.picture.scale)) {
+        found = arrangement;
       }
     });
-    return best;
+    return found;
+  }
+
+  // Every key at hand is better than a larger picture, unless the layers win it a good deal more.
+  function choose(arrangements) {
+    var whole = best(arrangements.filter(function (arrangement) {
+      return arrangement && !arrangement.layered;
+    }));
+    var layered = best(arrangements.filter(function (arrangement) {
+      return arrangement && arrangement.layered;
+    }));
+    if (layered && (layered.rank > whole.rank ||
+                    (layered.rank === whole.rank && layered.picture.height >= LAYERED_GAIN * whole.picture.height))) {
+      return layered;
+    }
+    return whole;
   }
 
   // The smallest whole number of CSS pixels that is also a whole number of
@@ -241,13 +284,16 @@ var Module = (function () {
     }
     if (touch && viewWidth > viewHeight) {
       [KEY_MAX, KEY_MIN, KEY_SMALL].forEach(function (rowHeight) {
-        arrangements.push(under(viewWidth, viewHeight, ratio, rowHeight), split(viewWidth, viewHeight, ratio, rowHeight));
+        arrangements.push(under(viewWidth, viewHeight, ratio, rowHeight, false),
+                          under(viewWidth, viewHeight, ratio, rowHeight, true),
+                          split(viewWidth, viewHeight, ratio, rowHeight));
       });
     }
     var chosen = choose(arrangements);
     // Below one device pixel a game pixel the picture is shown area-averaged (shrink.js).
     var shrunk = chosen.picture.scale < 1;
-    document.body.className = chosen.name + (chosen.narrow ? ' narrow' : '') + (shrunk ? ' shrunk' : '');
+    document.body.className = chosen.name + (chosen.narrow ? ' narrow' : '') + (chosen.layered ? ' layered' : '') +
+      (shrunk ? ' shrunk' : '');
     window.skyhurlersShrink(shrunk ? Math.round(chosen.picture.width * ratio) : null,
                             Math.round(chosen.picture.height * ratio));
     canvas.style.width = chosen.picture.width + 'px';

@@ -1,10 +1,9 @@
 // Whether the host of this page makes rooms, learnt without a failing request:
-// skyhurlers-server marks every file it serves with a header, read here by a
-// HEAD of the page's own address (no socket is tried on a plain host, so it
-// logs no error). A page the offline copy started never waits for the answer:
+// skyhurlers-server marks every file it serves, read by the page's head from
+// its own response or by a HEAD of its address (index.html; no socket is tried
+// on a plain host, so it logs no error). A page the offline copy started never waits for the answer:
 // it goes by what an earlier visit learnt and asks again in the background.
 (function () {
-  var HEADER = 'Skyhurlers-Rooms';
   var KEPT = 'skyhurlers-rooms';
   var ASK_MS = 4000;
 
@@ -35,12 +34,10 @@
       early.rooms.abort();
     }, ASK_MS);
     return early.roomsAnswer
-      .then(function (response) {
-        if (!response) {
-          return null;
+      .then(function (rooms) {
+        if (rooms !== null) {
+          keep(rooms);
         }
-        var rooms = response.headers.get(HEADER) === '1';
-        keep(rooms);
         return rooms;
       }).finally(function () {
         clearTimeout(timer);

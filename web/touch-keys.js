@@ -15,8 +15,17 @@
   // rows with BACKSPACE and a wide ENTER, then the letters in order (style.css).
   var NARROW = '1234567890'.split('').concat(['Backspace', 'Enter'], 'abcdefghijklmnopqrstuvwxyz'.split(''),
                                              ['Shift', ' ']);
-  var LABELS = { Backspace: '\u232b', Shift: '\u21e7', ' ': '\u2423', Enter: '\u23ce' };
-  var NAMES = { Backspace: 'Backspace', Shift: 'Shift', ' ': 'Space', Enter: 'Enter' };
+  // On a short screen on its side, three rows of eleven in two layers (page.js
+  // chooses them, style.css shows one): the letters, and behind the Layer key
+  // the digits; each key's place in each layer and how many columns it spans.
+  var LAYERS = {
+    letters: 'qwertyuiop'.split('').concat(['Backspace'], 'asdfghjkl'.split(''), ['Enter', 'Shift'],
+                                            'zxcvbnm'.split(''), [' ', 'Layer']),
+    digits: '1234567890'.split('').concat(['Backspace', ' ', 'Enter', 'Layer']),
+  };
+  var SPANS = { letters: { Enter: 2, ' ': 2 }, digits: { ' ': 5, Enter: 6, Layer: 11 } };
+  var LABELS = { Backspace: '\u232b', Shift: '\u21e7', ' ': '\u2423', Enter: '\u23ce', Layer: '123' };
+  var NAMES = { Backspace: 'Backspace', Shift: 'Shift', ' ': 'Space', Enter: 'Enter', Layer: 'Digits' };
   var shifted = false;
   var letterButtons = [];
 
@@ -35,7 +44,14 @@
     });
   }
 
-  ROWS.forEach(function (row) {
+  function setLayer(digits) {
+    panel.classList.toggle('digits', digits);
+    var button = panel.querySelector('button[data-key="Layer"]');
+    button.textContent = digits ? 'abc' : '123';
+    button.setAttribute('aria-label', digits ? 'Letters' : 'Digits');
+  }
+
+  ROWS.concat([['Layer']]).forEach(function (row) {
     row.forEach(function (key) {
       var button = document.createElement('button');
       button.type = 'button';
@@ -44,6 +60,15 @@
       button.setAttribute('aria-label', NAMES[key] || key);
       button.textContent = LABELS[key] || key;
       button.style.setProperty('--narrow-order', NARROW.indexOf(key));
+      var layers = [];
+      Object.keys(LAYERS).forEach(function (layer) {
+        if (LAYERS[layer].indexOf(key) >= 0) {
+          layers.push(layer);
+          button.style.setProperty('--' + layer + '-order', LAYERS[layer].indexOf(key));
+          button.style.setProperty('--' + layer + '-span', SPANS[layer][key] || 1);
+        }
+      });
+      button.setAttribute('data-layers', layers.join(' '));
       if (key.length > 1 || key === ' ') {
         button.className = 'named';
       }
@@ -65,6 +90,10 @@
     button.classList.add('down');
     if (key === 'Shift') {
       setShift(!shifted);
+      return;
+    }
+    if (key === 'Layer') {
+      setLayer(!panel.classList.contains('digits'));
       return;
     }
     var letter = /^[a-z]$/.test(key);

@@ -26,6 +26,7 @@
 //   --back-to-back N  one typist, N keys, each typed once the last has arrived
 //   --reconnect S     each client leaves and comes back every S s (the game's protocol)
 // The server prints "... port N" on its first lines; the tool ends it with SIGTERM.
+#include "net/codes.h"
 #include "net/protocol.h"
 
 #include <arpa/inet.h>
@@ -235,12 +236,13 @@ bool open_room(wire kind, client &maker, client &joiner) {
     }
     net::welcome made;
     net::welcome joined;
-    if (!upgrade(maker, "/ws") || !upgrade(joiner, "/ws") ||
-        !greet(maker, net::role::create, "", made)) {
+    // The joiner asks for the code's path, as a client behind a proxy must.
+    if (!upgrade(maker, "/ws") || !greet(maker, net::role::create, "", made)) {
         return false;
     }
     maker.join_code = joiner.join_code = made.join_code;
-    return greet(joiner, net::role::join, made.join_code, joined);
+    return upgrade(joiner, net::room_path(made.join_code)) &&
+           greet(joiner, net::role::join, made.join_code, joined);
 }
 
 // One thread's CPU ticks (utime + stime) and name, from /proc/PID/task/TID/stat.
@@ -547,7 +549,7 @@ class load {
         each.inbox.clear();
         net::welcome back;
         each.fd = connect_to(each.port, each.number);
-        if (each.fd < 0 || !upgrade(each, "/ws") ||
+        if (each.fd < 0 || !upgrade(each, net::room_path(each.join_code)) ||
             !greet(each, net::role::join, each.join_code, back)) {
             each.dropped = true;
             return;

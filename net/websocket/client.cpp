@@ -22,6 +22,26 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 constexpr auto CONNECT_TIME = std::chrono::seconds(5);
+constexpr std::size_t REASON_CAP = 160;
+
+// An upgrade's refusal in one line: its status and, from a plain-text body
+// (the room server's), the body's first line in printable ASCII, capped.
+std::string declined(const websocket::response_type &answer) {
+    std::string line = "it answered " + std::to_string(answer.result_int()) + " " +
+                       std::string(beast::http::obsolete_reason(answer.result()));
+    const auto type = answer[beast::http::field::content_type];
+    if (type.substr(0, 10) != "text/plain") {
+        return line;
+    }
+    std::string body;
+    for (const char letter : answer.body()) {
+        if (letter == '\n' || body.size() == REASON_CAP) {
+            break;
+        }
+        body.push_back(letter >= ' ' && letter <= '~' ? letter : '?');
+    }
+    return body.empty() ? line : line + ": " + body;
+}
 } // namespace
 
 struct connection::impl {
@@ -64,18 +84,21 @@ struct connection::impl {
         ws.set_option(timeouts);
         ws.read_message_max(SERVER_MESSAGE_CAP);
         ws.binary(true);
-        ws.async_handshake(
-            host + ":" + std::to_string(port), path, [self = this](beast::error_code error) {
-                if (error) {
-                    self->end("no game server at " + self->where() + ": " + error.message());
-                    return;
-                }
-                self->open = true;
-                self->read();
-                if (!self->queue.empty()) {
-                    self->write_next();
-                }
-            });
+        ws.async_handshake(answer, host + ":" + std::to_string(port), path,
+                           [self = this](beast::error_code error) {
+                               if (error) {
+                                   self->end("no game server at " + self->where() + ": " +
+                                             (error == websocket::error::upgrade_declined
+                                                  ? declined(self->answer)
+                                                  : error.message()));
+                                   return;
+                               }
+                               self->open = true;
+                               self->read();
+                               if (!self->queue.empty()) {
+                                   self->write_next();
+                               }
+                           });
     }
 
     void read() {
@@ -156,6 +179,7 @@ struct connection::impl {
     std::string host;
     unsigned short port;
     std::string path;
+    websocket::response_type answer; // to the upgrade, when it was declined
     connection_handlers handlers;
     asio::io_context io{1};
     tcp::resolver resolver;

@@ -48,8 +48,26 @@ constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
 constexpr auto DRAIN_TIME = std::chrono::seconds(3);
 // What the caps count the clients in this process (the host's) as.
 constexpr const char *LOCAL_ADDRESS = "this process";
-// On every file: tells the page, by a HEAD of its own address, that this host makes rooms.
+// A connection that asks for files keeps open for the next (the page's program
+// then needs no new connection, a round trip on a slow link), up to this many;
+// not a proxy's, whose next request may be another client's, counted apart.
+constexpr std::size_t FILES_PER_CONNECTION = 100;
+// On every file: tells the page that this host makes rooms, in its own
+// response (Server-Timing, which a page can read) or to a HEAD of its address.
 constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
+constexpr const char *ROOMS_TIMING = "skyhurlers-rooms";
+
+// A file's answer says that this host makes rooms, which copy it is, and that
+// it depends on what the request takes.
+template <typename Response>
+void mark_file(Response &response, const char *encoding) {
+    response.set(ROOMS_HEADER, "1");
+    response.set("Server-Timing", ROOMS_TIMING);
+    response.set(http::field::vary, "Accept-Encoding");
+    if (encoding != nullptr) {
+        response.set(http::field::content_encoding, encoding);
+    }
+}
 
 // Room for the connection cap's sockets, as far as the system lets.
 void raise_open_file_limit(std::size_t connections) {
@@ -160,7 +178,8 @@ struct server::impl final : outbox {
         void read(beast::error_code error);
         void answer(const route &way, request_head request);
         void reply(http::status code, const std::string &text, bool head);
-        void serve_file(const std::string &name, bool head);
+        void serve_file(const std::string &name, bool head, accepted_encodings taken,
+                        bool keep_alive);
         void linger();
         template <typename Response>
         void send_response(const std::shared_ptr<Response> &response, bool then_linger);
@@ -174,6 +193,7 @@ struct server::impl final : outbox {
         std::optional<http::request_parser<http::empty_body>> parser_;
         std::array<char, 4096> discard_{};
         std::size_t discarded_ = 0;
+        std::size_t files_sent_ = 0;
     };
 
     // A WebSocket once Beast has answered its upgrade: the frames are read
@@ -802,9 +822,12 @@ void server::impl::http_session::answer(const route &way, request_head request) 
     case route_kind::metrics:
         reply(http::status::ok, owner_.metrics_text(), way.head);
         return;
-    case route_kind::file:
-        serve_file(way.file, way.head);
+    case route_kind::file: {
+        const auto offered = request[http::field::accept_encoding];
+        serve_file(way.file, way.head, accepted({offered.data(), offered.size()}),
+                   request.keep_alive() && !via_proxy_ && ++files_sent_ < FILES_PER_CONNECTION);
         return;
+    }
     }
 }
 
@@ -824,8 +847,10 @@ void server::impl::http_session::reply(http::status code, const std::string &tex
     send_response(response, code != http::status::ok);
 }
 
-void server::impl::http_session::serve_file(const std::string &name, bool head) {
-    beast::file_posix file = owner_.page->open(name);
+void server::impl::http_session::serve_file(const std::string &name, bool head,
+                                            accepted_encodings taken, bool keep_alive) {
+    page_file sent = owner_.page->open_for(name, taken);
+    beast::file_posix file = std::move(sent.file);
     beast::error_code error;
     http::file_body::value_type body;
     if (file.is_open()) {
@@ -839,9 +864,9 @@ void server::impl::http_session::serve_file(const std::string &name, bool head) 
     if (head) {
         auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
         response->set(http::field::content_type, content_type(name));
-        response->set(ROOMS_HEADER, "1");
+        mark_file(*response, sent.encoding);
         response->content_length(body.size());
-        response->keep_alive(false);
+        response->keep_alive(keep_alive);
         send_response(response, false);
         return;
     }
@@ -849,10 +874,10 @@ void server::impl::http_session::serve_file(const std::string &name, bool head) 
         std::piecewise_construct, std::make_tuple(std::move(body)),
         std::make_tuple(http::status::ok, 11));
     response->set(http::field::content_type, content_type(name));
-    response->set(ROOMS_HEADER, "1");
+    mark_file(*response, sent.encoding);
     response->set(http::field::cache_control, "no-cache");
     response->set("X-Content-Type-Options", "nosniff");
-    response->keep_alive(false);
+    response->keep_alive(keep_alive);
     response->prepare_payload();
     send_response(response, false);
 }
@@ -876,6 +901,11 @@ void server::impl::http_session::send_response(const std::shared_ptr<Response> &
     http::async_write(
         stream_, *response,
         [self = shared_from_this(), response, then_linger](beast::error_code error, std::size_t) {
+            // A file's connection stays for the page's next request, read as the first was.
+            if (!error && response->keep_alive()) {
+                self->start();
+                return;
+            }
             beast::error_code ignored;
             self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
             if (!error && then_linger) {

@@ -135,6 +135,7 @@ void backend::end_what_is_due() {
 
 void backend::show_message(const std::string &name, std::vector<std::string> lines,
                            long milliseconds) {
+    stats_.message_shown(name, lines);
     overlay_.show(name, std::move(lines),
                   milliseconds == UNTIL_DISMISSED ? UNTIL_DISMISSED : clock_ms() + milliseconds);
     overlay_changed();
@@ -142,6 +143,7 @@ void backend::show_message(const std::string &name, std::vector<std::string> lin
 
 void backend::dismiss_message(const std::string &name) {
     if (overlay_.dismiss(name)) {
+        stats_.message_gone(name);
         overlay_changed();
     }
 }

@@ -31,10 +31,30 @@ void fill_box(framebuffer &picture, int left, int top, int right, int bottom) {
     }
 }
 
+// Lines come in UTF-8 and the font has ASCII alone: a dash stands for an em
+// dash, '?' for any other character.
+std::string in_the_font(const std::string &line) {
+    static const std::string EM_DASH = "\u2014";
+    std::string drawn;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const auto code = static_cast<unsigned char>(line[at]);
+        if (line.compare(at, EM_DASH.size(), EM_DASH) == 0) {
+            drawn.push_back('-');
+            at += EM_DASH.size() - 1;
+        } else if (code < 0x80) {
+            drawn.push_back(static_cast<char>(code));
+        } else if (code >= 0xC0) {
+            drawn.push_back('?'); // the bytes that follow it, 0x80 to 0xBF, draw nothing
+        }
+    }
+    return drawn;
+}
+
 } // namespace
 
 void overlay::show(const std::string &name, std::vector<std::string> lines, long until_ms) {
     for (std::string &line : lines) {
+        line = in_the_font(line);
         if (line.size() > LONGEST_LINE) {
             line.resize(LONGEST_LINE);
         }

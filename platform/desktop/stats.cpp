@@ -66,4 +66,23 @@ void desktop_stats::toned(int hertz) {
     }
 }
 
+void desktop_stats::message_shown(const std::string &name, const std::vector<std::string> &lines) {
+    if (file_ == nullptr) {
+        return;
+    }
+    std::string joined;
+    for (const std::string &line : lines) {
+        joined += (joined.empty() ? "" : " | ") + line;
+    }
+    std::fprintf(file_, "message %.3f %s %s\n", now_ms(), name.c_str(), joined.c_str());
+    std::fflush(file_);
+}
+
+void desktop_stats::message_gone(const std::string &name) {
+    if (file_ != nullptr) {
+        std::fprintf(file_, "message_gone %.3f %s\n", now_ms(), name.c_str());
+        std::fflush(file_);
+    }
+}
+
 } // namespace pc::desktop

@@ -7,11 +7,15 @@
 //   wait START END                every delay, as asked and as kept
 //   key_wait AT                   the game starts waiting for a key
 //   tone AT HERTZ                 the speaker changes (0: silence)
+//   message AT NAME LINES         a message shown over the picture, its lines joined by " | "
+//   message_gone AT NAME          a message dismissed (one whose time is over goes unsaid)
 // It only observes: the game behaves the same with or without it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace pc::desktop {
 
@@ -31,6 +35,8 @@ class desktop_stats {
     void waited(double start_ms, double end_ms);
     void key_wait();
     void toned(int hertz);
+    void message_shown(const std::string &name, const std::vector<std::string> &lines);
+    void message_gone(const std::string &name);
 
   private:
     std::FILE *file_ = nullptr;

@@ -105,6 +105,26 @@ TEST(SettingsFile, EachKindOfBadFileIsPassedOverWithOneLine) {
     }
 }
 
+// A file as version 1.0 wrote it, kept in fixtures/ as it was: every later
+// build reads every setting of it, and writes it back byte for byte.
+TEST(SettingsFile, AFileVersion1_0WroteStillReadsAsItWasMeant) {
+    const fs::path fixture =
+        fs::path(SKYHURLERS_SOURCE_DIR) / "tests" / "app" / "fixtures" / "settings-1.0.ini";
+    choices read;
+    std::string problem;
+    app::read_settings(fixture.string(), read, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(shown(read), shown(with([](choices &c) {
+                  c.fullscreen = true;
+                  c.scale = {scale_choice::whole, 3};
+                  c.keep_whole = true;
+                  c.position = pc::desktop::window_position{40, -12};
+                  c.muted = true;
+                  c.volume = 35;
+              })));
+    EXPECT_EQ(app::format_settings(read), test_support::read_whole_file(fixture));
+}
+
 TEST(SettingsFile, AnUnreadableFileIsPassedOverWithOneLine) {
     test_support::scratch_directory scratch;
     const fs::path path = scratch.path() / "settings.ini";

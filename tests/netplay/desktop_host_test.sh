@@ -5,7 +5,8 @@
 # headless client watches (muted, the title keeps the room's codes), and a
 # headless player who tries to join is told the room has both its players. At
 # the end screen the window shows what the headless watcher drew, and closing
-# the window ends the host with status 0.
+# the window ends the host with status 0, keeping the match (--record) as a
+# file the harness plays alone to the same picture.
 # Usage: desktop_host_test.sh SKYHURLERS SKYHURLERS_HEADLESS RULES_FILE ADDRESS
 source "$(dirname "$0")/../platform/desktop/lib.sh" "$1" "$3"
 harness=$(realpath "$2")
@@ -34,7 +35,8 @@ cp "$rules_file" "$work/friend/rules.txt"
 stats="$work/run/stats"
 : >"$stats"
 (cd "$work/run" && exec env SDL_AUDIODRIVER=dummy SKYHURLERS_STATS="$stats" "$game_binary" \
-    --host --seats both --bind "$bind" --port 0 >"$work/run/stdout" 2>"$work/run/stderr") &
+    --host --seats both --bind "$bind" --port 0 --record "$work/run/hosted.skym" \
+    >"$work/run/stdout" 2>"$work/run/stderr") &
 game_pid=$!
 
 for _ in $(seq 1000); do
@@ -83,4 +85,8 @@ expect_window_shows "$work/friend/end.png" "$work/window-end.png"
 since=$(close_window)
 wait_for_end "$since" 10
 [ "$end_status" = 0 ] || fail "the host ended with status $end_status: $(cat "$work/run/stderr")"
-echo "PASS: a match typed from a window hosting on $bind in both seats and a headless watcher, the end screens equal"
+(cd "$work/run" && "$harness" --match hosted.skym --screenshot alone.png) ||
+    fail "the hosted match's file did not play alone"
+cmp -s "$work/run/alone.png" "$work/friend/end.png" ||
+    fail "the hosted match's file plays to another picture than the room's"
+echo "PASS: a match typed from a window hosting on $bind in both seats and a headless watcher, the end screens and the kept match's equal"

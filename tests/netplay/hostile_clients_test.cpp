@@ -419,4 +419,44 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
     }
 }
 
+// Beside the attacks, what a browser asks of the page's folder: a file's
+// compressed copy where the build made one and the request takes it, marked
+// as such, and the file itself otherwise; all on one connection, which stays
+// open for the next file until a request says it is the last.
+TEST_F(HostileClients, PageFilesComeAsTheCopiesTheRequestsTakeOnOneConnection) {
+    test_support::write_whole_file(page / "index.html.gz", "the gzip copy");
+    raw_socket browser(port());
+    const auto answer = [&](const std::string &headers) {
+        browser.send_bytes(get("/", headers));
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto more = browser.read_line(std::chrono::milliseconds(100));
+            if (more) {
+                bytes += *more;
+            } else if (bytes.find("\r\n\r\n") != std::string::npos) {
+                break;
+            }
+        }
+        return bytes;
+    };
+    const std::string compressed = answer("Accept-Encoding: gzip, br\r\n");
+    EXPECT_NE(compressed.find("Content-Encoding: gzip\r\n"), std::string::npos) << compressed;
+    EXPECT_NE(compressed.find("Vary: Accept-Encoding\r\n"), std::string::npos) << compressed;
+    EXPECT_NE(compressed.find("\r\n\r\nthe gzip copy"), std::string::npos) << compressed;
+    for (const std::string headers : {"", "Accept-Encoding: br;q=1, gzip;q=0\r\n"}) {
+        const std::string plain = answer(headers);
+        EXPECT_EQ(plain.find("Content-Encoding"), std::string::npos) << plain;
+        EXPECT_NE(plain.find("\r\n\r\n<p>the page</p>"), std::string::npos) << plain;
+    }
+    const std::string last = answer("Connection: close\r\n");
+    EXPECT_NE(last.find("\r\n\r\n<p>the page</p>"), std::string::npos) << last;
+    EXPECT_TRUE(browser.closed_within(SECONDS_5));
+
+    // A proxy's connection closes after each answer: its next request may be another client's.
+    raw_socket proxy(port(), from(PROXY));
+    proxy.send_bytes(get("/", "X-Forwarded-For: 203.0.113.20\r\n"));
+    EXPECT_TRUE(proxy.closed_within(SECONDS_5));
+}
+
 } // namespace

@@ -34,6 +34,30 @@ TEST_F(NetworkGame, TwoPlayersAndAWatcherSeeWhatOneKeyboardShows) {
     expect_same_as_plain({"left", "right", "watcher"});
 }
 
+// Two people at two machines who both press at every wait, and a watcher:
+// the seat rule lets through the same keys on every side, and all three draw
+// and trace what one keyboard typing those keys does.
+TEST_F(NetworkGame, PlayersPressingAtEveryWaitAndAWatcherAllShowTheLocalRunOfTheKeysTaken) {
+    start_server();
+    const auto room = make_room();
+    const std::string presses = std::to_string(2 * decoded(match).size());
+    auto watcher =
+        client("watcher", {"--watch", address(), room->watch_code(), "--stop-after", presses});
+    auto left = client("left", {"--join", address(), room->join_code(), "--seats", "1", "--keys",
+                                match, "--share", "each", "--stop-after", presses});
+    auto right = client("right", {"--join", address(), room->join_code(), "--seats", "2", "--keys",
+                                  match, "--share", "each", "--stop-after", presses});
+    for (auto *side : {left.get(), right.get(), watcher.get()}) {
+        const auto ended = side->finish();
+        EXPECT_EQ(ended.status, 0) << ended.err;
+    }
+    const std::string taken = decoded(keys_taken(read_whole_file(scratch.path() / "left.trace")));
+    EXPECT_GT(taken.size(), decoded(match).size() / 2) << "the match went on";
+    EXPECT_LT(taken.size(), 2 * decoded(match).size()) << "the rule dropped some presses";
+    play_plain_as("left", room->clock_value());
+    expect_same_as_plain({"left", "right", "watcher"});
+}
+
 TEST_F(NetworkGame, LateComersPlayTheWholeLogThenGoLive) {
     net::server_settings settings;
     settings.limits.key_burst = 10000; // this test types the whole match at once
@@ -131,15 +155,24 @@ TEST_F(NetworkGame, AWatcherWhoseCopyDiffersStopsAloneAndThePlayersGoOn) {
     const auto watcher = room_client(net::role::watch, room->watch_code());
     std::string why;
     ASSERT_TRUE(watcher->wait_welcome(SECONDS_5, why)) << why;
-    watcher->key_wait(0xBAD); // its copy at the first key wait is not the players'
     play_the_match_between_two(room->join_code());
-    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
-    while (!watcher->ended() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Its copy is not the players' at any wait: it stops at the first they
+    // agreed on (one who joined after the first key caught up through it).
+    const std::size_t length = decoded(match).size();
+    std::size_t taken = 0;
+    while (taken < length && !watcher->ended()) {
+        watcher->key_wait(0xBAD);
+        if (!key_within(*watcher, SECONDS_5)) {
+            break;
+        }
+        ++taken;
     }
     EXPECT_TRUE(watcher->ended());
-    EXPECT_EQ(watcher->fault(), "this watcher's game went out of step with the players' at key "
-                                "0: it stops here, the players go on");
+    EXPECT_LT(taken, length);
+    const std::string fault = watcher->fault();
+    EXPECT_EQ(fault.rfind("this watcher's game went out of step with the players' at key ", 0), 0u)
+        << fault;
+    EXPECT_NE(fault.find(": it stops here, the players go on"), std::string::npos) << fault;
     EXPECT_FALSE(watcher->poll()) << "it took no key after the difference";
     play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right"});
@@ -194,8 +227,12 @@ TEST_F(NetworkGame, APrefixedServerTakesItsOwnCodesAtItsPathAndNoOthers) {
     const auto joiner = room_client(net::role::join, room->join_code());
     std::string why;
     EXPECT_TRUE(joiner->wait_welcome(SECONDS_5, why)) << "at /ws/B7: " << why;
-    raw_socket elsewhere(port());
-    EXPECT_EQ(elsewhere.upgrade("", "/ws/A"), 421);
+    const auto misdirected = room_client(net::role::join, "A" + room->join_code().substr(2));
+    EXPECT_FALSE(misdirected->wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("it answered 421 Misdirected Request: this server holds the rooms whose "
+                       "codes start with B7, not A"),
+              std::string::npos)
+        << why;
     raw_socket other_code(port());
     ASSERT_EQ(other_code.upgrade(), 101);
     other_code.send_frame(hello_frame(net::role::watch, "A" + room->watch_code().substr(2)));

@@ -26,6 +26,7 @@ const std::filesystem::path SHIPPED =
     std::filesystem::path(SKYHURLERS_SOURCE_DIR) / "packaging" / "nginx";
 const char *const PREFIXES[] = {"A", "B", "C"};
 constexpr int ROOMS = 6;
+const char *const OPENSSL = "/usr/bin/openssl"; // a certificate for the HTTPS block, and its client
 
 // nginx on PATH, or where Debian puts it (outside a user's PATH).
 std::string nginx_program() {
@@ -78,13 +79,14 @@ class BehindNginx : public ::testing::Test {
 
     void SetUp() override {
         const std::string program = nginx_program();
-        if (program.empty()) {
+        if (program.empty() || access(OPENSSL, X_OK) != 0) {
             const char *ci = std::getenv("CI");
+            const char *missing = program.empty() ? "nginx" : "openssl";
             if (ci != nullptr && *ci != '\0') {
-                FAIL() << "nginx is not installed (tools/install-deps.sh test installs it)";
+                FAIL() << missing << " is not installed (tools/install-deps.sh test installs it)";
             }
-            GTEST_SKIP() << "nginx is not installed: the proxy test needs it "
-                            "(tools/install-deps.sh test)";
+            GTEST_SKIP() << missing << " is not installed: the proxy test needs it "
+                         << "(tools/install-deps.sh test)";
         }
         for (const char *prefix : PREFIXES) {
             servers.push_back(std::make_unique<server_process>(
@@ -101,9 +103,9 @@ class BehindNginx : public ::testing::Test {
         std::filesystem::create_directories(home / "snippets");
         std::filesystem::create_directories(home / "temp");
         const auto made = test_support::run_program(
-            {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-             "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj", "/CN=localhost",
-             "-keyout", (home / "tls.key").string(), "-out", (home / "tls.crt").string()},
+            {OPENSSL, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+             "-nodes", "-days", "1", "-subj", "/CN=localhost", "-keyout",
+             (home / "tls.key").string(), "-out", (home / "tls.crt").string()},
             home, {}, SECONDS_5);
         ASSERT_EQ(made.status, 0) << "a certificate for the HTTPS block: " << made.err;
         plain_port = free_port();
@@ -221,6 +223,7 @@ TEST_F(BehindNginx, RoomsLandOnEveryServerPlayersMeetAndAServerLostLosesOnlyItsR
                                   })->maker->join_code();
     std::string why;
     EXPECT_FALSE(through_proxy(net::role::join, lost_code)->wait_welcome(SECONDS_5, why));
+    EXPECT_NE(why.find("it answered 502 Bad Gateway"), std::string::npos) << why;
     for (int i = 0; i < 3; ++i) {
         const auto maker = through_proxy(net::role::create, "", net::SEAT_1);
         ASSERT_TRUE(maker->wait_welcome(SECONDS_5, why)) << "a new room with B gone: " << why;
@@ -232,9 +235,10 @@ TEST_F(BehindNginx, RoomsLandOnEveryServerPlayersMeetAndAServerLostLosesOnlyItsR
 TEST_F(BehindNginx, TheHttpsBlockReachesAServer) {
     const auto answer = test_support::run_program(
         {"/bin/sh", "-c",
-         "printf 'GET /health HTTP/1.1\\r\\nHost: localhost\\r\\nConnection: close\\r\\n\\r\\n' | "
-         "/usr/bin/openssl s_client -quiet -connect 127.0.0.1:" +
-             std::to_string(tls_port) + " 2>/dev/null"},
+         std::string("printf 'GET /health HTTP/1.1\\r\\nHost: localhost\\r\\nConnection: "
+                     "close\\r\\n\\r\\n' | ") +
+             OPENSSL + " s_client -quiet -connect 127.0.0.1:" + std::to_string(tls_port) +
+             " 2>/dev/null"},
         scratch.path(), {}, SECONDS_5);
     EXPECT_EQ(answer.out.rfind("HTTP/1.1 200", 0), 0u) << answer.out << answer.err;
     EXPECT_NE(answer.out.find("\r\n\r\nok\n"), std::string::npos) << answer.out;

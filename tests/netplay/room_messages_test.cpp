@@ -81,7 +81,7 @@ TEST(RoomMessages, EachStoryGivesItsLinesStepByStep) {
           {in_room(S1, S1 | S2), {}, {"Bob joined"}},
           {in_room(S1, S1 | S2, 1), {}, {}},
           {in_room(S1, S1), {"Bob left \u2014 waiting for them to come back"}, {}},
-          {in_room(S1, S1 | S2), {}, {"Bob is back"}}}},
+          {in_room(S1, S1 | S2), {}, {"Bob joined"}}}},
         {"before a name is typed the other is player 2",
          "",
          "",

@@ -76,4 +76,23 @@ TEST_F(ServerProcess, SigtermTellsEveryRoomTheServerIsRestarting) {
     EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
+// --prefix: one to four letters of the codes' alphabet, in any case; anything
+// else is one line and status 2 before the server starts.
+TEST_F(ServerProcess, ThePrefixIsCheckedAndTakenInAnyCase) {
+    for (const std::string bad : {"", "IL", "ABCDE", "A/B"}) {
+        const auto refused = test_support::run_program({SERVER_BINARY, "--prefix", bad},
+                                                       scratch.path(), {}, SECONDS_5);
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_EQ(refused.err, "skyhurlers-server: --prefix needs one to four of 0-9 A-Z but I L O "
+                               "U, not '" +
+                                   bad + "' (see --help)\n")
+            << bad;
+    }
+    server_process served(scratch.path(), {"--prefix", "b7"});
+    ASSERT_NE(served.port, 0) << served.child->output();
+    EXPECT_NE(served.child->output().find("server B7: its rooms' codes start with B7"),
+              std::string::npos)
+        << served.child->output();
+}
+
 } // namespace

@@ -29,13 +29,14 @@ servePageForTests((served, launched) => {
 const SCREENS = [
   ['small phone', 360, 640, 2, true, null, true],
   ['small phone on its side', 640, 360, 2, true, null, true],
-  ['smallest phone on its side', 568, 320, 2, true, null, false],
+  ['smallest phone on its side', 568, 320, 2, true, null, true],
   ['phone', 390, 844, 3, true, null, true],
   ['phone on its side', 844, 390, 3, true, null, true],
   ['tablet', 1024, 768, 1, true, 1, true],
   ['tablet upright', 768, 1024, 1, true, 1, true],
   ['desktop at 125 %', 1536, 960, 1.25, false, 2, true],
   ['desktop at 150 %', 1280, 1000, 1.5, false, 2, true],
+  ['desktop', 1920, 1080, 1, false, 2, true],
   ['4K', 3840, 2160, 1, false, 4, true],
   ['4K at 200 %', 1920, 1080, 2, false, 4, true],
 ];
@@ -210,8 +211,14 @@ test('a shrunk picture is area-averaged: no row drops out', async (t) => {
       lightest = Math.max(lightest, value);
     }
   }
-  t.diagnostic(`shown at ${(picture.width * 2 / 640).toFixed(2)} device pixels a game pixel: grey from ${darkest} to ${lightest}`);
-  assert.ok(darkest >= 64 && lightest <= 192, `an even grey, not stripes: ${darkest} to ${lightest}`);
+  const scale = picture.width * 2 / 640;
+  t.diagnostic(`shown at ${scale.toFixed(2)} device pixels a game pixel: grey from ${darkest} to ${lightest}`);
+  // A screen pixel spans 1 / scale rows (between one and two here): its share
+  // of white lies between 1 - scale and scale; nearest pixels would give 0 and 255.
+  assert.ok(scale > 0.5 && scale < 1, `shrunk by less than half: ${scale}`);
+  const TOLERANCE = 8;
+  assert.ok(darkest >= 255 * (1 - scale) - TOLERANCE && lightest <= 255 * scale + TOLERANCE,
+    `an even grey, not stripes: ${darkest} to ${lightest}`);
   const canvas = await readCanvas(page);
   assert.equal(canvas.slice(0, 640), 'f'.repeat(640), 'the game canvas keeps its exact first row');
   assert.equal(canvas.slice(640, 1280), '0'.repeat(640), 'and its second');

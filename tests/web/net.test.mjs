@@ -122,8 +122,9 @@ test('a page with a wrong code says so and starts no game', async (t) => {
 });
 
 // The desktop game hosting the room (under a virtual X screen of the test's
-// own), the page served by it joining with the room's code and typing the
-// whole match: the page's screen is the one the plain harness draws.
+// own), the page served by it joining with the room's code (typed in lower
+// case, in groups) and typing the whole match: the page's screen is the one
+// the plain harness draws.
 test('a page joins a room hosted by the desktop game', async (t) => {
   const desktop = join(dirname(headless), 'skyhurlers');
   if (!existsSync(desktop) || spawnSync('which', ['Xvfb']).status !== 0) {
@@ -171,7 +172,9 @@ test('a page joins a room hosted by the desktop game', async (t) => {
   const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
   t.after(() => context.close());
   const page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${port}/#join=${code}`);
+  // The code as a person may type it: lower case, in groups.
+  const typed = code.toLowerCase().replace(/^(....)(....)/, '$1-$2 ');
+  await page.goto(`http://127.0.0.1:${port}/#join=${encodeURIComponent(typed)}`);
   await waitForKeyWait(page, 1);
   const clock = await page.evaluate(() => window.skyhurlersStats.clock);
   const expected = harness.snaps(MATCH, clock);

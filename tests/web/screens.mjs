@@ -1,14 +1,16 @@
 // Pictures of the page in Chromium at the sizes it is laid out for (phones
 // and tablets upright and on their side with touch keys, a desktop), each at
-// the title screen and on the field after a few keys, to look at; they are
-// written to the folder given, never into the repository.
-// Usage: node tests/web/screens.mjs DIST OUT
+// the title screen and on the field after a few keys (and there, where the
+// keys come in layers, with the digits shown), to look at; they are written
+// to the folder given, never into the repository, their names after PREFIX.
+// Usage: node tests/web/screens.mjs DIST OUT [PREFIX]
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { launchChromium } from './page.mjs';
 import { serve } from './server.mjs';
 
-const [dist, out] = process.argv.slice(2).map((path) => resolve(path));
+const [dist, out] = process.argv.slice(2, 4).map((path) => resolve(path));
+const prefix = process.argv[4] ?? '';
 const SCREENS = [
   ['phone', 360, 640, 2, true],
   ['phone-side', 640, 360, 2, true],
@@ -31,12 +33,17 @@ try {
     const page = await context.newPage();
     await page.goto(server.url);
     await page.waitForFunction(() => window.skyhurlersStats?.keyWaits >= 1);
-    await page.screenshot({ path: join(out, `${name}-title.png`) });
+    await page.screenshot({ path: join(out, `${prefix}${name}-title.png`) });
     for (let i = 0; i < KEYS.length; i++) {
       await page.keyboard.press(KEYS[i]);
       await page.waitForFunction((n) => window.skyhurlersStats.keyWaits >= n, i + 2);
     }
-    await page.screenshot({ path: join(out, `${name}-field.png`) });
+    await page.screenshot({ path: join(out, `${prefix}${name}-field.png`) });
+    const layer = page.locator('#touch-keys button[data-key="Layer"]');
+    if (await layer.isVisible()) {
+      await layer.tap();
+      await page.screenshot({ path: join(out, `${prefix}${name}-digits.png`) });
+    }
     await context.close();
     console.log(`${name}: ${width} x ${height} at ${ratio}x`);
   }

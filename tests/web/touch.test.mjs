@@ -28,11 +28,21 @@ servePageForTests((served, launched) => {
   browser = launched;
 });
 
-async function tap(page, name) {
-  const selector = name === PICTURE ? '#screen' : `#touch-keys button[data-key="${name}"]`;
+async function tapOn(page, selector) {
   const box = await page.locator(selector).boundingBox();
   assert.ok(box, `${selector} is on the page`);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// A key in the layer not shown is reached through the Layer key, as a player would.
+const LAYER = '#touch-keys button[data-key="Layer"]';
+
+async function tap(page, name) {
+  const selector = name === PICTURE ? '#screen' : `#touch-keys button[data-key="${name}"]`;
+  if (name !== PICTURE && !(await page.locator(selector).isVisible()) && (await page.locator(LAYER).isVisible())) {
+    await tapOn(page, LAYER);
+  }
+  await tapOn(page, selector);
 }
 
 // The picture and the keys lie inside the window, apart, the picture at 4:3,
@@ -75,6 +85,8 @@ async function assertFits(page, what) {
 const DEVICES = [
   { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
   { name: 'tablet', viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 },
+  // On its side its keys come in two layers, letters and digits.
+  { name: 'small phone on its side', viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, layered: true },
 ];
 
 for (const device of DEVICES) {
@@ -95,7 +107,8 @@ for (const device of DEVICES) {
     const taps = matchTaps(harness.pagerEnters());
     const keys = keysOf(taps);
     const expected = harness.snaps(keys, clock);
-    await assertFits(page, `${device.name} upright`);
+    await assertFits(page, `${device.name} as opened`);
+    assert.equal(await page.locator(LAYER).isVisible(), device.layered === true, 'the keys in layers where they must be');
 
     const tapsFor = tapsPerKey(taps);
     const turnAt = Math.floor(keys.length / 2);
@@ -122,7 +135,7 @@ for (const device of DEVICES) {
 
     // Play again: a new game from power-on, its title screen as the harness draws it.
     await page.setViewportSize(device.viewport);
-    await assertFits(page, `${device.name} upright again`);
+    await assertFits(page, `${device.name} as opened again`);
     const waits = await keyWaits(page);
     await page.locator('#play-again').tap();
     await page.waitForFunction((n) => window.skyhurlersStats.keyWaits > n, waits);

@@ -50,4 +50,17 @@ TEST(Overlay, DrawnAcrossTheTopAndNowhereElse) {
     EXPECT_NE(picture.at(pc::SCREEN_WIDTH / 2, 10), 0);
 }
 
+TEST(Overlay, DrawsAnEmDashAsADashAndOtherCharactersAsQuestionMarks) {
+    const auto drawn = [](const std::string &line) {
+        overlay shown;
+        shown.show("news", {line}, UNTIL_DISMISSED);
+        pc::framebuffer picture;
+        shown.draw_over(picture);
+        return picture.pixels;
+    };
+    EXPECT_EQ(drawn("Bob left \u2014 back soon"), drawn("Bob left - back soon"));
+    EXPECT_EQ(drawn("Ren\u00e9e \u263a"), drawn("Ren?e ?"));
+    EXPECT_NE(drawn("Bob left - back soon"), drawn("Bob left ? back soon"));
+}
+
 } // namespace
