@@ -278,14 +278,17 @@ struct server::impl final : outbox {
             owner_.live.insert(this);
             heard_ms_ = owner_.now_ms();
             owner_.key_sequencer.connected(id_, heard_ms_, seat_->address);
+            // A read first, not a wait: what came before the answer went out
+            // woke no one, and a wait would wait for bytes after it.
             if (take_frames()) {
-                read();
+                read_now();
             }
         }
 
-        // Waits for bytes, then reads what is there. A read that leaves room
-        // in the inbox emptied the socket, so the next waits instead of
-        // trying a read that would find nothing (a system call a message).
+        // Waits for bytes, then reads what is there. Only right after a read
+        // that emptied the socket (or found it empty): a wait is woken by
+        // bytes that come after it began, so it must follow such a read, and
+        // it saves trying one that would find nothing (a system call a message).
         void read() {
             socket_.async_wait(tcp::socket::wait_read,
                                [self = shared_from_this()](beast::error_code error) {
