@@ -1,12 +1,13 @@
 // Joining, typing and leaving: the room's welcome first (its clock value is
 // the game's time), then the game on the headless back end with the network
-// key source, then goodbye. Snapshots start once the log is caught up with.
+// key source and the catching-up back end every client shares, then goodbye.
+// Snapshots start once the log is caught up with.
 #include "headless_network.h"
 #include "computer/typist.h"
 
 #include "game/main.h"
+#include "netplay/network_backend.h"
 #include "netplay/network_options.h"
-#include "netplay/network_source.h"
 #include "platform/headless/backend.h"
 #include "platform/pc.h"
 #include "platform/run.h"
@@ -57,6 +58,8 @@ std::string play_in_room(const netplay::network_options &network, const std::str
                                  limits);
     record::recorder recorder(keys, [&keys] { return keys.gave_caught_up_key(); });
     pc::headless::backend headless(recorder, static_cast<long>(room.clock_value()));
+    netplay::network_backend catching_up(headless, room, keys);
+    catching_up.use_keys(recorder);
     std::string snapshot_fault;
     if (snaps != nullptr) {
         headless.on_key_wait([&] {
@@ -65,7 +68,7 @@ std::string play_in_room(const netplay::network_options &network, const std::str
             }
         });
     }
-    pc::run(headless, [] { GameMain(); });
+    pc::run(catching_up, [] { GameMain(); });
     room.leave();
     if (played != nullptr) {
         played->clock_value = room.clock_value();

@@ -83,6 +83,18 @@ std::vector<cli::option> server_option_table(server_options &options) {
              settings.limits.rooms = static_cast<std::size_t>(rooms);
              return true;
          }},
+        {"--key-burst", "N",
+         "keys a player may type at once, ahead of 40 a second (default 400;\nmore for a "
+         "measurement that types a long log)",
+         [&settings](const std::string &value, std::string &error) {
+             long burst = 0;
+             if (!cli::whole_number("--key-burst", value, 1, static_cast<long>(net::LOG_CAP), burst,
+                                    error)) {
+                 return false;
+             }
+             settings.limits.key_burst = static_cast<double>(burst);
+             return true;
+         }},
         {"--connections", "N", "open connections of every kind at once (default 4096)",
          [&settings](const std::string &value, std::string &error) {
              long connections = 0;

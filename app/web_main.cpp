@@ -4,7 +4,9 @@
 // and saving it), or a match the page opened (from a link or a file) played at
 // its own pace, which the page's playback controls set. When the players
 // decline another match, the page is told that the game is over, and its "Play
-// again" control runs the game afresh from power-on, from the keyboard.
+// again" control runs the game afresh from power-on, from the keyboard. A page
+// whose address names a room plays that room's one game (web_network.h).
+#include "web_network.h"
 #include "web_session.h"
 
 #include "computer/seats.h"
@@ -148,6 +150,16 @@ int main(int argc, char **argv) {
     }
     pc::keep_file_in_memory("rules.txt", pc::web::instructions());
     pc::web::backend browser;
+    const pc::web::room_request room = pc::web::room_from_page();
+    if (room.role >= 0) {
+        const app::room_outcome outcome = app::play_in_page_room(browser, room);
+        if (outcome == app::room_outcome::played) {
+            pc::web::announce_game_over();
+        }
+        if (outcome != app::room_outcome::play_alone) {
+            return 0;
+        }
+    }
     std::optional<record::match> to_play = match_to_play();
     for (;;) {
         play(browser, to_play, choice);

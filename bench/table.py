@@ -228,7 +228,8 @@ def field_wasm_rows(table, native_path, wasm_path, reason):
 
 def net_rows(table, folder, reason):
     """Network play's rows, from the files bench/run leaves in `folder`:
-    MODE-WIRE.json of the load tool, late-join.json of late_join.py."""
+    MODE-WIRE.json of the load tool, late-join.json of late_join.py,
+    web-late-join.json of web_late_join.mjs."""
     if folder is not None:
         reason = "its run failed (see bench/run's output)"
 
@@ -297,6 +298,33 @@ def net_rows(table, folder, reason):
                   f"the same keys without network {joined['late_join_local_ms']:.1f} ms",
                   f"{joined['late_join_ms'] / joined['late_join_local_ms']:.2f}× without network",
                   same and joined["late_join_ms"] <= 300)
+    figure = "Network: late join into a long session's log (44 nine-fall matches"
+    if joined is None or "late_join_long_ms" not in joined:
+        table.add(figure + ")", "≤ 300 ms", f"not measured: {reason}", "", "", False)
+    else:
+        same = joined["late_join_long_picture_same"]
+        table.add(f"{figure}, {joined['late_join_long_keys']} keys): a harness process from its "
+                  "start to its live picture written as PNG, median of 7", "≤ 300 ms",
+                  f"{joined['late_join_long_ms']:.1f} ms"
+                  + ("" if same else ", **its picture differs from the plain harness's**"),
+                  f"the same keys without network {joined['late_join_long_local_ms']:.1f} ms",
+                  f"{joined['late_join_long_ms'] / joined['late_join_long_local_ms']:.2f}× "
+                  "without network",
+                  same and joined["late_join_long_ms"] <= 300)
+
+    watched = read("web-late-join")
+    figure = "Web: late watch into a 15,000-key log to the drawn picture"
+    if watched is None:
+        table.add(figure, "≤ 1 s, no task over 50 ms", f"not measured: {reason}", "", "", False)
+    else:
+        same = watched["web_late_join_picture_same"]
+        longest = watched["web_late_join_longest_task_ms"]
+        table.add(f"{figure}: a fresh page in Chromium from its navigation, median of 5, and its "
+                  "longest task", "≤ 1 s, no task over 50 ms",
+                  f"{watched['web_late_join_ms']:.0f} ms, "
+                  + (f"longest task {longest:.0f} ms" if longest > 0 else "no task over 50 ms")
+                  + ("" if same else ", **its picture differs from the plain harness's**"),
+                  "", "", same and watched["web_late_join_ms"] <= 1000 and longest <= 50)
 
     loads = (
         ("load", "{rooms} rooms of 2 clients typing 10 keys/s for {seconds} s", 10.0, 100.0),

@@ -1,9 +1,11 @@
-// Codes drawn from getrandom, five bits a letter, compared without early exit.
+// Codes drawn from the OS's random source (getentropy: getrandom on Linux, the
+// browser's crypto in the page's build), five bits a letter, compared without
+// early exit.
 #include "codes.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -13,17 +15,14 @@ namespace {
 // Crockford's base 32: no I, L, O or U, so a code read aloud is not misheard.
 constexpr std::string_view ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
+// getentropy gives at most 256 bytes a call.
+constexpr std::size_t ENTROPY_CALL_CAP = 256;
+
 void random_bytes(unsigned char *bytes, std::size_t count) {
-    std::size_t have = 0;
-    while (have < count) {
-        const ssize_t got = getrandom(bytes + have, count - have, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+    for (std::size_t have = 0; have < count; have += ENTROPY_CALL_CAP) {
+        if (getentropy(bytes + have, std::min(ENTROPY_CALL_CAP, count - have)) != 0) {
             throw std::runtime_error("the system's random source failed");
         }
-        have += static_cast<std::size_t>(got);
     }
 }
 

@@ -457,11 +457,6 @@ void sequencer::expire(long now_ms) {
     }
 }
 
-const room *sequencer::room_of(client_id client) const {
-    const auto found = clients_.find(client);
-    return found == clients_.end() ? nullptr : found->second.in.get();
-}
-
 // To a copy of the room's list: whoever leaves while it goes on takes no one's place.
 void sequencer::broadcast(const room &to, const bytes &message) {
     std::vector<std::uint64_t> everyone = to.players;

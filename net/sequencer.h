@@ -80,8 +80,6 @@ class sequencer {
     std::size_t room_count() const { return rooms_.size(); }
     std::size_t client_count() const { return clients_.size(); }
     const sequencer_counters &counters() const { return counters_; }
-    // The room a client is in, for the tests; null if none.
-    const room *room_of(client_id client) const;
 
   private:
     struct client_state {

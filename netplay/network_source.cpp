@@ -5,10 +5,12 @@
 #include "platform/machine_state.h"
 #include "platform/prompt.h"
 
+#include <algorithm>
+
 namespace netplay {
 
-network_source::network_source(room_client &room, pc::key_source &local, source_limits limits)
-    : room_(room), local_(local), limits_(limits) {}
+network_source::network_source(room &room, pc::key_source &local, source_limits limits)
+    : room_(room), local_(local), limits_(limits), catching_up_(room.catch_up_length() > 0) {}
 
 std::optional<int> network_source::poll(long now_ms) {
     if (limits_.stop_after && room_.taken() >= *limits_.stop_after) {
@@ -43,7 +45,20 @@ bool network_source::ended() const {
            (limits_.stop_after && room_.taken() >= *limits_.stop_after);
 }
 
+long network_source::next_due_ms() const {
+    const long local = local_.next_due_ms();
+    const long session = room_.due_ms();
+    return local < 0 ? session : session < 0 ? local : std::min(local, session);
+}
+
+void network_source::key_wait_reached() {
+    if (catching_up_ && room_.taken() >= room_.catch_up_length()) {
+        catching_up_ = false;
+    }
+}
+
 void network_source::key_wait_begins(long now_ms) {
+    key_wait_reached();
     if (!catching_up()) {
         room_.key_wait(pc::machine_digest());
     }
@@ -76,13 +91,12 @@ std::optional<int> shared_script_keys::poll(long) {
     return static_cast<unsigned char>(script_[position]);
 }
 
-// A wait the game catches up through was pressed at by those who were there.
-void each_wait_keys::key_wait_begins(long) {
-    due_ = next_ < script_.size() && room_.taken() >= room_.catch_up_length();
-}
+void each_wait_keys::key_wait_begins(long) { due_ = next_ < script_.size(); }
 
+// A wait the game catches up through was pressed at by those who were there;
+// the one it is at when it goes live gets this side's press too.
 std::optional<int> each_wait_keys::poll(long) {
-    if (!due_) {
+    if (!due_ || room_.taken() < room_.catch_up_length()) {
         return std::nullopt;
     }
     due_ = false;

@@ -5,8 +5,7 @@
 // key or the end arrives it calls the waker the key source gave it.
 #pragma once
 
-#include "netplay/client_session.h"
-#include "netplay/room_messages.h"
+#include "netplay/room.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,7 +18,7 @@
 
 namespace netplay {
 
-class room_client final : private link_events {
+class room_client final : public room, private link_events {
   public:
     using link_maker = std::function<std::unique_ptr<link>(link_events &)>;
 
@@ -34,25 +33,24 @@ class room_client final : private link_events {
     // Waits, at most `limit`, for the room's welcome; false with the reason
     // if it was refused or could not be reached.
     bool wait_welcome(std::chrono::milliseconds limit, std::string &why);
-    std::uint32_t clock_value() const;
+    std::uint32_t clock_value() const override;
     std::string join_code() const;
     std::string watch_code() const;
     bool player() const;
     std::uint8_t seats() const;
 
     // The log's next key, with its position and the seats it came from.
-    std::optional<net::sequenced_key> poll();
-    bool ended() const;
-    std::string fault() const;
-    void type(int code);
-    void key_wait(std::uint64_t digest);
-    std::size_t taken() const;
-    std::size_t logged() const;
-    std::size_t catch_up_length() const;
-    room_status status() const;
-    // The session as room_messages takes it, on this client's clock.
-    room_view view() const;
-    void set_waker(std::function<void()> wake);
+    std::optional<net::sequenced_key> poll() override;
+    bool ended() const override;
+    std::string fault() const override;
+    void type(int code) override;
+    void key_wait(std::uint64_t digest) override;
+    std::size_t taken() const override;
+    std::size_t logged() const override;
+    std::size_t catch_up_length() const override;
+    room_status status() const override;
+    room_view view() const override;
+    void set_waker(std::function<void()> wake) override;
     void leave();
 
   private:

@@ -90,8 +90,10 @@ var Module = (function () {
     return keysBlock(Math.min(KEY_MAX, Math.max(KEY_MIN, Math.round(width / KEY_COLUMNS * 1.2))));
   }
 
-  // The height the side panel's controls and help need at a width.
-  function controlsHeight(width, withHelp) {
+  // The height the side panel's controls and help need at a width, with the
+  // buttons as the arrangement shows them (narrower where the keys are layered).
+  function controlsHeight(width, withHelp, layered) {
+    document.body.classList.toggle('layered', layered === true);
     side.style.width = width + 'px';
     return controls.offsetHeight + (withHelp ? help.offsetHeight + GAP : 0);
   }
@@ -158,7 +160,7 @@ var Module = (function () {
     for (var step = 0; step <= NARROWER_STEPS; step++) {
       var size = pictureSize(widest - step * NARROWER_STEP, above, ratio);
       var width = Math.min(SIDE_MAX_TOUCH, viewWidth - 2 * MARGIN - GAP - size.width);
-      var height = controlsHeight(width, false);
+      var height = controlsHeight(width, false, layered);
       if (step === 0 || height <= above) {
         picture = size;
         sideWidth = width;

@@ -3,7 +3,6 @@
 #include "backend.h"
 
 #include "platform/framebuffer.h"
-#include "platform/machine_state.h"
 
 #include <emscripten.h>
 
@@ -31,16 +30,14 @@ EM_JS(void, signal_game_over, (), { Module.skyhurlersGameOver(); });
 // Suspends until the page asks for a new game.
 EM_ASYNC_JS(void, await_new_game_request, (), { await Module.skyhurlersAwaitNewGame(); });
 
-// Network play (web/net.js): the room's clock value (-1: none), whether the
-// game is still catching up with the room's log, and the digest at a key wait.
-EM_JS(double, room_clock, (),
-      { return Module.skyhurlersRoom ? Module.skyhurlersRoom.clockValue : -1; });
-EM_JS(int, room_catching_up, (),
-      { return Module.skyhurlersRoom && Module.skyhurlersRoom.catchingUp() ? 1 : 0; });
-EM_JS(void, room_key_wait, (double high, double low), {
-    if (Module.skyhurlersRoom) {
-        Module.skyhurlersRoom.keyWait(high, low);
-    }
+// A turn of the browser's event loop: a message to itself, which no timer's
+// clamp delays, so input, timers and painting get their go in between.
+EM_ASYNC_JS(void, yield_to_browser, (), {
+    await new Promise(function(resolve) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function() { resolve(); };
+        channel.port2.postMessage(0);
+    });
 });
 
 // A wait that ends this much after its deadline starts a new run of waits.
@@ -58,20 +55,7 @@ std::optional<int> page_keys::poll(long) {
     return typed;
 }
 
-bool backend::catching_up() { return room_catching_up() != 0; }
-
-void backend::waiting_for_key() {
-    count_key_wait();
-    if (room_clock() < 0) {
-        return;
-    }
-    if (missed_pictures_ && room_catching_up() == 0) {
-        missed_pictures_ = false;
-        present(screen(), 0, SCREEN_HEIGHT - 1);
-    }
-    const std::uint64_t digest = machine_digest();
-    room_key_wait(static_cast<double>(digest >> 32), static_cast<double>(digest & 0xFFFFFFFFu));
-}
+void backend::waiting_for_key() { count_key_wait(); }
 
 void backend::idle(long until_ms) {
     await_typed_key(until_ms < 0 ? -1.0
@@ -79,7 +63,7 @@ void backend::idle(long until_ms) {
 }
 
 void backend::wait(int milliseconds) {
-    if (milliseconds <= 0 || room_catching_up() != 0) {
+    if (milliseconds <= 0) {
         return;
     }
     const double now = emscripten_get_now();
@@ -90,14 +74,11 @@ void backend::wait(int milliseconds) {
     emscripten_sleep(static_cast<unsigned>(std::max(0.0, wait_deadline_ms_ - now)));
 }
 
-// Catching up with a room's log is silent, as it is unseen, on every front end.
-void backend::tone(int hertz) { play_tone(room_catching_up() != 0 ? 0 : hertz); }
+void backend::tone(int hertz) { play_tone(hertz); }
 
 long backend::seconds_now() {
-    const double room = room_clock();
-    const long seconds =
-        room >= 0 ? static_cast<long>(room) : static_cast<long>(std::time(nullptr));
-    note_clock(static_cast<double>(seconds));
+    const long seconds = static_cast<long>(std::time(nullptr));
+    tell_page_clock_value(seconds);
     return seconds;
 }
 
@@ -109,5 +90,9 @@ void announce_game_over() {
 }
 
 void await_new_game() { await_new_game_request(); }
+
+void give_browser_a_turn() { yield_to_browser(); }
+
+void tell_page_clock_value(long seconds) { note_clock(static_cast<double>(seconds)); }
 
 } // namespace pc::web

@@ -27,11 +27,7 @@ class backend final : public pc::backend {
     void waiting_for_key() override;
 
   private:
-    // True while a network game replays the room's log unseen (web/net.js).
-    static bool catching_up();
-
     page_keys page_keys_;
-    bool missed_pictures_ = false; // presents skipped while catching up
     // Where the last wait was meant to end, so that short waits in a row keep
     // their total length even when the browser's timers fire late.
     double wait_deadline_ms_ = 0;
@@ -42,5 +38,11 @@ void announce_game_over();
 
 // Returns when the page asks for another game (its "Play again" control).
 void await_new_game();
+
+// Lets the browser handle what waits (input, timers, painting), then returns.
+void give_browser_a_turn();
+
+// Notes the clock value the game runs on, for the page's tests.
+void tell_page_clock_value(long seconds);
 
 } // namespace pc::web

@@ -56,14 +56,20 @@
     Module.skyhurlersTypeKey(code);
   });
 
-  // Queues a key for the game, from the keyboard or any control of the page.
-  Module.skyhurlersTypeKey = function (code) {
-    queue.push(code);
+  // Ends the game's wait for a key: one came, or something else it waits on
+  // (the room's socket, web/net.js).
+  Module.skyhurlersWake = function () {
     if (waiting) {
       var wakeUp = waiting;
       waiting = null;
       wakeUp();
     }
+  };
+
+  // Queues a key for the game, from the keyboard or any control of the page.
+  Module.skyhurlersTypeKey = function (code) {
+    queue.push(code);
+    Module.skyhurlersWake();
   };
 
   // A key pressed on the page's own keys, named as KeyboardEvent.key names it.

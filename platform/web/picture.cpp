@@ -38,10 +38,6 @@ std::array<std::uint32_t, pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT> picture;
 namespace pc::web {
 
 void backend::present(const framebuffer &screen, int first_row, int last_row) {
-    if (catching_up()) {
-        missed_pictures_ = true;
-        return;
-    }
     const int count = last_row - first_row + 1;
     std::uint32_t *rows = picture.data() + first_row * SCREEN_WIDTH;
     convert_palette(screen.row(first_row), static_cast<std::size_t>(count) * SCREEN_WIDTH, RGBA,

@@ -319,13 +319,14 @@ TEST_F(Sequencer, DigestsTakeAWindowNotTheWholeLog) {
     limits.key_burst = 1e9;
     make();
     full_room();
+    net::digest_window window; // the room's, kept alike
     for (std::uint32_t position = 0; position < net::LOG_CAP; ++position) {
         say(1, net::typed_key{1});
         say(1, net::digest{position + 1, position});
+        window.keep(position + 1, position);
     }
-    const net::room &full = *key_sequencer->room_of(1);
-    EXPECT_LE(full.digests.bytes_held(), 64u * 1024);
-    EXPECT_EQ(full.digests.find(0), nullptr) << "the oldest fell out of the window";
+    EXPECT_LE(window.bytes_held(), 64u * 1024);
+    EXPECT_EQ(window.find(1), nullptr) << "the oldest fell out of the window";
     // A player far behind is not compared; one within the window is.
     say(2, net::digest{1, 12345});
     EXPECT_FALSE(out.was_closed(2));
@@ -414,7 +415,9 @@ TEST_F(Sequencer, SeatsAreBoundToTokensAndTagEveryKey) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].seats, net::SEAT_2);
     EXPECT_EQ(keys[1].seats, net::SEAT_1);
-    EXPECT_EQ(key_sequencer->room_of(1)->log_seats, (net::bytes{2, 1}));
+    arrive(40, net::role::watch, made.watch_code);
+    EXPECT_EQ(out.all<net::welcome>(40).at(0).log_seats, (net::bytes{2, 1}))
+        << "the log keeps them";
 
     // Player 2 goes: the seat waits for its token a while, then a new one may take it.
     key_sequencer->disconnected(2);

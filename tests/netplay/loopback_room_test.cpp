@@ -4,6 +4,7 @@
 // The networked game gives the same trace as the plain one.
 #include "game/main.h"
 #include "netplay/loopback_link.h"
+#include "netplay/network_backend.h"
 #include "netplay/network_source.h"
 #include "platform/headless/backend.h"
 #include "platform/prompt.h"
@@ -25,14 +26,23 @@ constexpr auto SECONDS_5 = std::chrono::seconds(5);
 // The start of a one-fall match: names, settings and three shots.
 const std::string MATCH = "xnAda\rBob\r 20\r0\r1\r1\r 60\r45\r55\r135\r40\r45\r  n";
 
-TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
+// A scratch folder with the instructions, and a sequencer on a thread that
+// every client reaches through a loopback link.
+class LoopbackRoom : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::copy_file(test_support::repository_rules(), place.path() / "rules.txt");
+        place.enter();
+    }
+
     test_support::scratch_directory place;
-    std::filesystem::copy_file(test_support::repository_rules(), place.path() / "rules.txt");
-    place.enter();
     netplay_test::room_loop rooms;
-    const auto loopback = [&rooms](netplay::link_events &events) {
+    const netplay::room_client::link_maker loopback = [this](netplay::link_events &events) {
         return std::make_unique<netplay::loopback_link>(rooms, events);
     };
+};
+
+TEST_F(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     std::string why;
     netplay::room_client host(net::role::create, "", loopback, {}, net::BOTH_SEATS);
     ASSERT_TRUE(host.wait_welcome(SECONDS_5, why)) << why;
@@ -70,6 +80,46 @@ TEST(LoopbackRoom, AMatchPlaysThroughTheLoopbackLikeOneKeyboard) {
     watcher.leave();
 }
 
+// A watcher coming in after a shot was fired sees the field where the ball
+// landed at once: the flight of the log's last key is caught up with unseen,
+// as every key before it, not played in real time.
+TEST_F(LoopbackRoom, ALateWatcherDrawsAtOnceAfterTheLogsLastShot) {
+    // Names, settings, then a shot: its ENTER, the log's last key, fires it.
+    const std::string fired = "xnAda\rBob\r 20\r0\r1\r1\r 60\r45\r";
+    std::string why;
+    netplay::room_client host(net::role::create, "", loopback, {}, net::BOTH_SEATS);
+    ASSERT_TRUE(host.wait_welcome(SECONDS_5, why)) << why;
+    for (const char key : fired) {
+        host.type(static_cast<unsigned char>(key));
+    }
+    for (std::size_t logged = 0; logged < fired.size(); ++logged) {
+        ASSERT_TRUE(netplay_test::key_within(host, SECONDS_5)) << "the room logged every key";
+    }
+    netplay::room_client watcher(net::role::watch, host.watch_code(), loopback);
+    ASSERT_TRUE(watcher.wait_welcome(SECONDS_5, why)) << why;
+    ASSERT_EQ(watcher.catch_up_length(), fired.size());
+
+    netplay::source_limits limits;
+    limits.stop_after = fired.size(); // ends at the wait after the shot
+    limits.idle_limit = SECONDS_5;
+    pc::headless::script_keys nothing("");
+    netplay::network_source keys(watcher, nothing, limits);
+    pc::headless::backend headless(keys, static_cast<long>(watcher.clock_value()));
+    int presents = 0;
+    headless.on_present([&](const pc::framebuffer &, int first_row, int last_row, long) {
+        ++presents;
+        EXPECT_EQ(first_row, 0);
+        EXPECT_EQ(last_row, pc::SCREEN_HEIGHT - 1) << "the whole picture, once";
+    });
+    netplay::network_backend catching_up(headless, watcher, keys);
+    pc::run(catching_up, [] { GameMain(); });
+    EXPECT_EQ(headless.elapsed_ms(), 0) << "no delay of the flight was waited";
+    EXPECT_EQ(presents, 1);
+    EXPECT_FALSE(keys.catching_up());
+    host.leave();
+    watcher.leave();
+}
+
 // Whether the room's log reaches `length` within `limit`, without polling the client.
 bool logged_within(const netplay::room_client &room, std::size_t length,
                    std::chrono::milliseconds limit) {
@@ -82,15 +132,9 @@ bool logged_within(const netplay::room_client &room, std::size_t length,
 
 // A dropped key moves the log on and wakes no one: the same poll must let
 // this side type at the new position, or both sides sleep until a timeout.
-TEST(LoopbackRoom, AKeyTheSeatRuleDropsLetsThisSideTypeTheNextAtOnce) {
-    netplay_test::room_loop rooms;
+TEST_F(LoopbackRoom, AKeyTheSeatRuleDropsLetsThisSideTypeTheNextAtOnce) {
     std::string why;
-    netplay::room_client second(
-        net::role::create, "",
-        [&rooms](netplay::link_events &events) {
-            return std::make_unique<netplay::loopback_link>(rooms, events);
-        },
-        {}, net::SEAT_2);
+    netplay::room_client second(net::role::create, "", loopback, {}, net::SEAT_2);
     ASSERT_TRUE(second.wait_welcome(SECONDS_5, why)) << why;
     const pc::waiting_prompt before = pc::prompt_now();
     pc::prompt_now() = {pc::prompt::name, 0, before.serial + 1}; // player 1's name

@@ -38,22 +38,27 @@ TEST_F(NetworkGame, TwoPlayersAndAWatcherSeeWhatOneKeyboardShows) {
 // the seat rule lets through the same keys on every side, and all three draw
 // and trace what one keyboard typing those keys does.
 TEST_F(NetworkGame, PlayersPressingAtEveryWaitAndAWatcherAllShowTheLocalRunOfTheKeysTaken) {
-    start_server();
+    net::server_settings settings;
+    settings.limits.key_burst = 10000; // each presses two matches' keys at the machine's pace
+    start_server(settings);
     const auto room = make_room();
-    const std::string presses = std::to_string(2 * decoded(match).size());
+    // Each has the match twice to press, and all stop when the log holds
+    // that many keys: neither can run out of keys before, whoever comes first.
+    const std::string twice = match + match;
+    const std::string presses = std::to_string(decoded(twice).size());
     auto watcher =
         client("watcher", {"--watch", address(), room->watch_code(), "--stop-after", presses});
     auto left = client("left", {"--join", address(), room->join_code(), "--seats", "1", "--keys",
-                                match, "--share", "each", "--stop-after", presses});
+                                twice, "--share", "each", "--stop-after", presses});
     auto right = client("right", {"--join", address(), room->join_code(), "--seats", "2", "--keys",
-                                  match, "--share", "each", "--stop-after", presses});
+                                  twice, "--share", "each", "--stop-after", presses});
     for (auto *side : {left.get(), right.get(), watcher.get()}) {
         const auto ended = side->finish();
         EXPECT_EQ(ended.status, 0) << ended.err;
     }
     const std::string taken = decoded(keys_taken(read_whole_file(scratch.path() / "left.trace")));
     EXPECT_GT(taken.size(), decoded(match).size() / 2) << "the match went on";
-    EXPECT_LT(taken.size(), 2 * decoded(match).size()) << "the rule dropped some presses";
+    EXPECT_LT(taken.size(), decoded(twice).size()) << "the rule dropped some presses";
     play_plain_as("left", room->clock_value());
     expect_same_as_plain({"left", "right", "watcher"});
 }

@@ -81,8 +81,11 @@ TEST_F(NetworkRecording, ALateWatchersFileHoldsTheKeysItCaughtUpWithAtTimeZero) 
     const auto first_timed =
         std::find_if(played.keys.begin(), played.keys.end(),
                      [](const record::recorded_key &key) { return key.at_ms != 0; });
-    EXPECT_EQ(static_cast<std::size_t>(first_timed - played.keys.begin()), before)
-        << "the keys of its welcome at time 0, then its own times";
+    // The catch-up waits no time, so the first live keys may come at 0 too,
+    // until the game's first delay after it.
+    EXPECT_GE(static_cast<std::size_t>(first_timed - played.keys.begin()), before)
+        << "the keys of its welcome at time 0";
+    EXPECT_NE(first_timed, played.keys.end()) << "then its own times";
     expect_file_plays_as_the_client("late");
 }
 

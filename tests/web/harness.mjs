@@ -59,6 +59,16 @@ export class Harness {
     }
   }
 
+  // The screen as the keys run out (the game waiting for one more).
+  lastScreen(keys, time) {
+    const { folder } = this.run(keys, (dir) => ['--time', String(time), '--screenshot', join(dir, 'last.png')]);
+    try {
+      return screenText(decodePng(readFileSync(join(folder, 'last.png'))).rgb, 3);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  }
+
   // How many ENTERs page through the whole instructions file.
   pagerEnters() {
     const { folder, output } = this.run('xy' + '\r'.repeat(200), () => ['--time', '1', '--trace', '-']);

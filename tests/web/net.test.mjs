@@ -1,8 +1,8 @@
 // Network play in headless Chromium: the page served by skyhurlers-server on
 // 127.0.0.1 makes a room, a headless client joins it and the two type a match
 // between them; a second page watches it late; a page joins a room that the
-// desktop game hosts. Every screen is the one the
-// plain harness draws for the same keys and the room's clock value.
+// desktop game hosts; a page watches late into a long log. Every screen is the
+// one the plain harness draws for the same keys and the room's clock value.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -11,6 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Harness } from './harness.mjs';
+import { observeLongestTask, startLongRoom } from './long_room.mjs';
 import { assertSameScreen, launchChromium, readCanvas, waitForKeyWait } from './page.mjs';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -18,6 +19,8 @@ const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
 const harness = new Harness(headless, repoRoot);
 const serverProgram = resolve(process.env.SKYHURLERS_SERVER ?? join(dirname(headless), 'skyhurlers-server'));
 const distFolder = resolve(process.env.SKYHURLERS_WEB_DIST ?? resolve(repoRoot, 'build', 'web-dist'));
+// The room with a long log, built with the benchmarks beside the harness.
+const longRoomProgram = resolve(dirname(headless), '..', 'bench', 'net', 'skyhurlers_long_room');
 
 // The one-fall match up to the end screen: the page types the keys at even
 // places, the headless player those at odd places.
@@ -65,6 +68,27 @@ async function openPage(t, hash) {
   return page;
 }
 
+// Types the keys of `script` at this page's places of the room's log, p when
+// p % of === turn, each once the game has been handed every key before it
+// (taken, or dropped by the seat rule), as the harness's --share does.
+async function typeInTurns(page, script, turn, of) {
+  for (let position = turn; position < script.length; position += of) {
+    await page.waitForFunction((p) => (window.skyhurlersStats.roomTaken ?? 0) >= p, position,
+      { timeout: 30000 });
+    await page.keyboard.press(KEY_NAMES[script[position]] ?? script[position]);
+  }
+  await page.waitForFunction((n) => window.skyhurlersStats.roomTaken >= n, script.length,
+    { timeout: 30000 });
+}
+
+// Once the game waits for the key after the last it took: the keys it took,
+// which the plain harness plays for the picture the page must show.
+async function tookItsLast(page) {
+  await page.waitForFunction(() => window.skyhurlersStats.keyWaits ===
+    (window.skyhurlersStats.keysTaken ?? '').length + 1, null, { timeout: 30000 });
+  return page.evaluate(() => window.skyhurlersStats.keysTaken ?? '');
+}
+
 // Runs the headless harness as the other player; resolves with its exit.
 function headlessPlayer(args) {
   const folder = mkdtempSync(join(tmpdir(), 'skyhurlers-net-'));
@@ -92,24 +116,21 @@ test('a page makes a room, a headless player joins, and a late page watches', as
   t.diagnostic(`room line: ${line}`);
   await waitForKeyWait(page, 1);
   const clock = await page.evaluate(() => window.skyhurlersStats.clock);
-  const expected = harness.snaps(MATCH, clock);
-  const last = expected[expected.length - 1];
 
   const other = headlessPlayer(['--join', address, join, '--keys', MATCH, '--share', '1/2']);
-  for (let position = 0; position < MATCH.length; position += 2) {
-    await waitForKeyWait(page, position + 1);
-    await page.keyboard.press(KEY_NAMES[MATCH[position]] ?? MATCH[position]);
-  }
-  await waitForKeyWait(page, MATCH.length + 1);
+  await typeInTurns(page, MATCH, 0, 2);
+  const taken = await tookItsLast(page);
   const ended = await other;
   assert.equal(ended.status, 0, `the headless player ended well: ${ended.errors}`);
-  assertSameScreen(await readCanvas(page), last, 'the player page shows the end screen');
-  assert.match(await page.textContent('#room'), /playing/);
+  const last = harness.lastScreen(taken, clock);
+  assertSameScreen(await readCanvas(page), last, 'the player page shows what the harness draws');
+  await page.waitForFunction(() => / left/.test(document.getElementById('room').textContent), null,
+    { timeout: 15000 });
 
   const watcher = await openPage(t, `#watch=${watch}`);
-  await waitForKeyWait(watcher, MATCH.length + 1);
+  await waitForKeyWait(watcher, taken.length + 1);
   assert.equal(await watcher.evaluate(() => window.skyhurlersStats.clock), clock, 'the room\'s clock value');
-  assertSameScreen(await readCanvas(watcher), last, 'the late watcher shows the end screen');
+  assertSameScreen(await readCanvas(watcher), last, 'the late watcher shows the same');
   assert.doesNotMatch(await watcher.textContent('#room'), /#join=/, 'a watcher is not told the join code');
 });
 
@@ -117,7 +138,7 @@ test('a page with a wrong code says so and starts no game', async (t) => {
   const page = await openPage(t, '#join=0123456789AB');
   await page.waitForFunction(() => document.getElementById('room').className === 'fault', null,
     { timeout: 15000 });
-  assert.match(await page.textContent('#room'), /no room has that code/);
+  assert.match(await page.textContent('#room'), /cannot join: no such room/);
   assert.equal(await page.evaluate(() => window.skyhurlersStats?.keyWaits ?? 0), 0);
 });
 
@@ -177,14 +198,39 @@ test('a page joins a room hosted by the desktop game', async (t) => {
   await page.goto(`http://127.0.0.1:${port}/#join=${encodeURIComponent(typed)}`);
   await waitForKeyWait(page, 1);
   const clock = await page.evaluate(() => window.skyhurlersStats.clock);
-  const expected = harness.snaps(MATCH, clock);
-  for (let position = 0; position < MATCH.length; position++) {
-    await waitForKeyWait(page, position + 1);
-    await page.keyboard.press(KEY_NAMES[MATCH[position]] ?? MATCH[position]);
-  }
-  await waitForKeyWait(page, MATCH.length + 1);
-  assertSameScreen(await readCanvas(page), expected[expected.length - 1], 'the joining page shows the end screen');
+  await typeInTurns(page, MATCH, 0, 1);
+  const taken = await tookItsLast(page);
+  assertSameScreen(await readCanvas(page), harness.lastScreen(taken, clock),
+    'the joining page shows what the harness draws for the keys its game took');
 
   host.kill('SIGTERM');
   assert.equal(await hostEnded, 0, `the desktop host ended well: ${hostErrors}`);
+});
+
+// The figure (bench/web_late_join.mjs) times it; this checks the picture and that
+// the page never held its thread for long (a bound generous for any machine).
+test('a page watching late into a long log draws its picture and stays responsive', async (t) => {
+  if (!existsSync(longRoomProgram)) {
+    t.skip('no long room program here (it is built with the benchmarks)');
+    return;
+  }
+  const COUNT = 3000;
+  const room = await startLongRoom(longRoomProgram, distFolder, repoRoot, COUNT);
+  t.after(room.stop);
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+  t.after(() => context.close());
+  await context.addInitScript(observeLongestTask);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`http://127.0.0.1:${room.port}/#watch=${room.watch}`);
+  await page.waitForFunction((n) => window.skyhurlersStats?.keyWaits >= n, COUNT + 1, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => window.skyhurlersStats.clock), room.clock, "the room's clock value");
+  assertSameScreen(await readCanvas(page), harness.lastScreen(room.keys, room.clock),
+    'the late watcher shows what the harness draws for the whole log');
+  const longest = await page.evaluate(() => window.longestTask);
+  t.diagnostic(`longest task while catching up: ${longest} ms`);
+  assert.ok(longest < 500, `the page gave its thread back while catching up (longest task ${longest} ms)`);
+  assert.match(await page.textContent('#room'), /watching/, 'the room line is back after the catch-up');
+  assert.deepEqual(errors, [], 'no script errors on the page');
 });
