@@ -8,6 +8,7 @@ measured, baseline, ratio and whether the target is met, as Markdown.
 Usage: table.py BENCH_JSON [--field-native JSONL --field-wasm JSONL | --field-wasm-missing REASON]
                 [--net NET_FOLDER | --net-missing REASON]
                 [--desktop DESKTOP_JSON | --desktop-missing REASON]
+       table.py --net-only --net NET_FOLDER   (the network rows alone)
 """
 import argparse
 import json
@@ -264,7 +265,8 @@ def net_rows(table, folder, reason):
         def text(run):
             return (f"{run['lost']} of {run['keys_sent']:,} keys"
                     + (f", {run['clients_cut_off']} clients cut off" if run["clients_cut_off"]
-                       else ""))
+                       else "")
+                    + (f", {run['reconnects']:,} returns" if run.get("reconnects") else ""))
         others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
         baseline = " · ".join(f"{label} {text(other)}" for label, other in others.items() if other)
         table.add(figure, "none", text(ours), baseline, "",
@@ -289,8 +291,8 @@ def net_rows(table, folder, reason):
         table.add(figure, "≤ 300 ms", f"not measured: {reason}", "", "", False)
     else:
         same = joined["late_join_picture_same"]
-        table.add(f"{figure} ({joined['late_join_keys']} keys): a harness process from its start "
-                  "to its live picture written as PNG, median of 7", "≤ 300 ms",
+        table.add(f"{figure} ({joined['late_join_keys']} keys): a harness process watching, from its "
+                  "start to its live picture written as PNG, median of 7", "≤ 300 ms",
                   f"{joined['late_join_ms']:.1f} ms"
                   + ("" if same else ", **its picture differs from the plain harness's**"),
                   f"the same keys without network {joined['late_join_local_ms']:.1f} ms",
@@ -324,13 +326,36 @@ def net_rows(table, folder, reason):
                   + ("" if same else ", **its picture differs from the plain harness's**"),
                   "", "", same and watched["web_late_join_ms"] <= 1000 and longest <= 50)
 
-    for mode, rooms in (("load", 1000), ("load-2000", 2000)):
+    desktop_joined = read("desktop-late-join")
+    figure = "Network: the same long session's log joined on the desktop (Xvfb)"
+    if desktop_joined is None:
+        table.add(figure, "≤ 300 ms", "not measured (run with the desktop)", "", "", False)
+    else:
+        table.add(f"{figure}, {desktop_joined['desktop_late_join_keys']} keys: the game from its "
+                  "spawning to its first picture on the screen, median of 5", "≤ 300 ms",
+                  f"{desktop_joined['desktop_late_join_ms']:.1f} ms",
+                  f"{desktop_joined['desktop_late_join_in_program_ms']:.1f} ms in the game's own "
+                  "records", "", desktop_joined["desktop_late_join_ms"] <= 300)
+
+    loads = (
+        ("load", "{rooms} rooms of 2 clients typing 10 keys/s for {seconds} s", 10.0, 100.0),
+        ("load-2000", "{rooms} rooms of 2 clients typing 10 keys/s for {seconds} s, one thread",
+         10.0, 100.0),
+        ("held-1000", "{rooms} rooms, the server held to half of one core (a busy loop pinned "
+         "on its core)", 100.0, 100.0),
+        ("reconnect", "{rooms} rooms, every client leaving and coming back with its token "
+         "every 10 s", 10.0, 100.0),
+        ("load-10000", "{rooms} rooms on {processes} processes (4 cores)", 10.0, 500.0),
+    )
+    for mode, title, p99_limit, memory_limit in loads:
         load = read(f"{mode}-room") or {}
-        side_by_side(f"Network: {load.get('rooms', rooms)} rooms of 2 clients typing 10 keys/s for "
-                     f"{load.get('seconds', 30):.0f} s, round trip, median", "—", mode,
+        name = title.format(rooms=f"{load.get('rooms', 0):,}", seconds=f"{load.get('seconds', 30):.0f}",
+                            processes=load.get("processes", 1))
+        average = f", load average {load['load_average']:.1f}" if "load_average" in load else ""
+        side_by_side(f"Network: {name}, round trip, median{average}", "—", mode,
                      "round_trip_median_ms", "{:.3f} ms", None)
-        side_by_side("Network: the same, round trip, 99th percentile", "≤ 10 ms", mode,
-                     "round_trip_p99_ms", "{:.3f} ms", within(10.0))
+        side_by_side("Network: the same, round trip, 99th percentile", f"≤ {p99_limit:g} ms", mode,
+                     "round_trip_p99_ms", "{:.3f} ms", within(p99_limit))
         lost(mode, "Network: the same, keys lost after a 10 s drain")
         side_by_side("Network: the same, the server's CPU, all its threads", "≤ ws", mode,
                      "server_cpu_percent", "{:.0f} %",
@@ -338,8 +363,8 @@ def net_rows(table, folder, reason):
         threads = len(load.get("server_threads", [])) or 1
         side_by_side(f"Network: the same, the server's busiest thread (of {threads} busy)", "—",
                      mode, "server_busiest_thread_percent", "{:.0f} %", None)
-        side_by_side("Network: the same, the server's peak memory", "≤ 100 MB", mode,
-                     "server_peak_mb", "{:.1f} MB", within(100.0))
+        side_by_side("Network: the same, the server's peak memory", f"≤ {memory_limit:g} MB", mode,
+                     "server_peak_mb", "{:.1f} MB", within(memory_limit))
 
 
 def proxy_rows(table, folder, reason):
@@ -473,7 +498,8 @@ def machine(context):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bench_json")
+    parser.add_argument("bench_json", nargs="?")
+    parser.add_argument("--net-only", action="store_true")
     parser.add_argument("--field-native")
     parser.add_argument("--field-wasm")
     parser.add_argument("--field-wasm-missing", default="the WebAssembly build was not run")
@@ -484,8 +510,13 @@ def main():
     parser.add_argument("--desktop-screen", default="")
     options = parser.parse_args()
 
-    context, results = load_benchmarks(options.bench_json)
     table = Table()
+    if options.net_only:
+        net_rows(table, options.net, options.net_missing)
+        proxy_rows(table, options.net, options.net_missing)
+        print(table.text())
+        return
+    context, results = load_benchmarks(options.bench_json)
     benchmark_rows(table, results)
     field_wasm_rows(table, options.field_native, options.field_wasm, options.field_wasm_missing)
     net_rows(table, options.net, options.net_missing)

@@ -5,7 +5,12 @@
 // stays light. After the typing the tool drains: it reads until every key has
 // arrived or the drain's time is up; a key one client still lacks then is lost
 // (counted apart for a client the server cut off). The server's CPU is given
-// per thread, over the typing.
+// per thread, over the typing. With --reconnect each client of the game's
+// protocol leaves now and then (a close, answered) and comes back with its
+// token: the keys of the welcome's log it had not seen count as arrived then.
+// With --processes the server runs as N processes, the rooms spread over them
+// as a proxy would; with --clients the clients are split among C processes
+// of this tool (each process may hold only so many sockets).
 //
 // The same load runs against three servers, for ratios: `room`, the game's
 // protocol (hello, welcome, typed keys, sequenced keys to both players);
@@ -14,10 +19,12 @@
 // to its sender only (skyhurlers_net_echo, the floor).
 //
 // Usage: skyhurlers_net_load room|relay|echo [--rooms R] [--every MS] [--one-typist]
-//            [--seconds S] [--back-to-back N] [--drain S] -- SERVER [ARGUMENT...]
+//            [--seconds S] [--back-to-back N] [--drain S] [--reconnect S]
+//            [--processes N] [--clients C] -- SERVER [ARGUMENT...]
 //   --every MS        each typist types a key every MS ms (default 100), for S seconds
 //   --one-typist      only the room's maker types (a person at the keyboard)
 //   --back-to-back N  one typist, N keys, each typed once the last has arrived
+//   --reconnect S     each client leaves and comes back every S s (the game's protocol)
 // The server prints "... port N" on its first lines; the tool ends it with SIGTERM.
 #include "net/codes.h"
 #include "net/protocol.h"
@@ -63,12 +70,18 @@ struct settings {
     int seconds = 30;
     std::size_t back_to_back = 0; // 0: typing on the schedule
     int drain_seconds = 10;
+    int reconnect_seconds = 0;  // 0: no client leaves
+    std::size_t processes = 1;  // of the server
+    std::size_t clients = 1;    // processes of this tool
     std::vector<char *> server; // the command, null-terminated
 };
 
 struct client {
     int fd = -1;
-    std::size_t room = 0;
+    std::size_t room = 0;   // in this process's share
+    std::size_t number = 0; // among all the rooms
+    unsigned short port = 0;
+    std::string join_code;
     int side = 0; // 0 the room's maker, 1 the one who joined
     bool dropped = false;
     std::string inbox;
@@ -82,12 +95,12 @@ struct sent_key {
 
 // From 127.1.X.Y, an address of each room's own: the server caps what one
 // address may hold, and a thousand rooms are a thousand people.
-int connect_to(unsigned short port, std::size_t room) {
+int connect_to(unsigned short port, std::size_t number) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in source{};
     source.sin_family = AF_INET;
     source.sin_addr.s_addr =
-        htonl((127u << 24) | (1u << 16) | static_cast<std::uint32_t>(room + 1));
+        htonl((127u << 24) | (1u << 16) | static_cast<std::uint32_t>(number + 1));
     if (bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0) {
         close(fd);
         return -1;
@@ -188,7 +201,7 @@ bool greet(client &each, net::role wanted, const std::string &code, net::welcome
                            net::GAME_VERSION,
                            wanted,
                            code,
-                           each.room * 2 + static_cast<std::size_t>(each.side) + 1,
+                           each.number * 2 + static_cast<std::size_t>(each.side) + 1,
                            each.side == 0 ? net::SEAT_1 : net::SEAT_2};
     if (!send_all(each.fd, frame(net::encode(net::client_message(hello))))) {
         return false;
@@ -211,21 +224,24 @@ bool greet(client &each, net::role wanted, const std::string &code, net::welcome
 }
 
 // Both clients of a room connected and ready for keys.
-bool open_room(unsigned short port, wire kind, client &maker, client &joiner) {
-    maker.fd = connect_to(port, maker.room);
-    joiner.fd = connect_to(port, joiner.room);
+bool open_room(wire kind, client &maker, client &joiner) {
+    maker.fd = connect_to(maker.port, maker.number);
+    joiner.fd = connect_to(joiner.port, joiner.number);
     if (maker.fd < 0 || joiner.fd < 0) {
         return false;
     }
     if (kind != wire::room) {
-        const std::string path = "/room/" + std::to_string(maker.room);
+        const std::string path = "/room/" + std::to_string(maker.number);
         return upgrade(maker, path) && upgrade(joiner, path);
     }
     net::welcome made;
     net::welcome joined;
     // The joiner asks for the code's path, as a client behind a proxy must.
-    return upgrade(maker, "/ws") && greet(maker, net::role::create, "", made) &&
-           upgrade(joiner, net::room_path(made.join_code)) &&
+    if (!upgrade(maker, "/ws") || !greet(maker, net::role::create, "", made)) {
+        return false;
+    }
+    maker.join_code = joiner.join_code = made.join_code;
+    return upgrade(joiner, net::room_path(made.join_code)) &&
            greet(joiner, net::role::join, made.join_code, joined);
 }
 
@@ -310,14 +326,29 @@ std::optional<unsigned short> start_server(const settings &wanted, pid_t &server
     }
 }
 
+// What one process of this tool measured, sent to the first whole.
+struct tally {
+    std::uint64_t keys_sent = 0;
+    std::uint64_t lost = 0;
+    std::uint64_t lost_to_clients_cut_off = 0;
+    std::uint64_t clients_cut_off = 0;
+    std::uint64_t reconnects = 0;
+    std::uint64_t trips = 0; // round trips that follow, as doubles
+};
+
 class load {
   public:
-    explicit load(const settings &wanted) : wanted_(wanted) {
-        clients_.resize(wanted.rooms * 2);
-        sent_[0].resize(wanted.rooms);
-        sent_[1].resize(wanted.rooms);
+    // Rooms [first, first + count) of all, room N on the server at ports[N % ports].
+    load(const settings &wanted, std::size_t first, std::size_t count,
+         const std::vector<unsigned short> &ports)
+        : wanted_(wanted) {
+        clients_.resize(count * 2);
+        sent_[0].resize(count);
+        sent_[1].resize(count);
         for (std::size_t i = 0; i < clients_.size(); ++i) {
             clients_[i].room = i / 2;
+            clients_[i].number = first + i / 2;
+            clients_[i].port = ports[clients_[i].number % ports.size()];
             clients_[i].side = static_cast<int>(i % 2);
         }
         for (int side = 0; side < 2; ++side) {
@@ -330,10 +361,11 @@ class load {
         }
     }
 
-    bool open(unsigned short port) {
-        for (std::size_t room = 0; room < wanted_.rooms; ++room) {
-            if (!open_room(port, wanted_.kind, clients_[room * 2], clients_[room * 2 + 1])) {
-                std::fprintf(stderr, "net_load: room %zu could not be made\n", room);
+    bool open() {
+        for (std::size_t room = 0; room * 2 < clients_.size(); ++room) {
+            if (!open_room(wanted_.kind, clients_[room * 2], clients_[room * 2 + 1])) {
+                std::fprintf(stderr, "net_load: room %zu could not be made\n",
+                             clients_[room * 2].number);
                 return false;
             }
         }
@@ -357,12 +389,27 @@ class load {
         }
         const auto start = clock_type::now();
         const auto finish = start + std::chrono::seconds(wanted_.seconds);
-        // Typist j types at start + j * spacing + k * every: evenly spread.
+        // Typist j types at start + j * spacing + k * every: evenly spread;
+        // so are the clients' returns.
         const double spacing_ms = wanted_.every_ms / static_cast<double>(typists.size());
+        const double return_ms = wanted_.reconnect_seconds * 1000.0;
+        const double return_spacing_ms = return_ms / static_cast<double>(clients_.size());
         std::size_t next = 0;
         long round = 0;
+        std::size_t next_return = 0;
+        long return_round = 0;
         while (clock_type::now() < finish) {
             const auto now = clock_type::now();
+            while (return_ms > 0 &&
+                   ms_between(start, now) >=
+                       return_ms * static_cast<double>(return_round) +
+                           return_spacing_ms * static_cast<double>(next_return + 1)) {
+                come_back(clients_[next_return]);
+                if (++next_return == clients_.size()) {
+                    next_return = 0;
+                    ++return_round;
+                }
+            }
             for (;;) {
                 const double due = static_cast<double>(round) * wanted_.every_ms +
                                    static_cast<double>(next) * spacing_ms;
@@ -426,6 +473,17 @@ class load {
         }
         return count;
     }
+    tally counted() const {
+        tally sum;
+        sum.keys_sent = keys_sent();
+        sum.lost = missing(false);
+        sum.lost_to_clients_cut_off = missing(true);
+        sum.clients_cut_off = dropped();
+        sum.reconnects = reconnects_;
+        sum.trips = trips_.size();
+        return sum;
+    }
+
     std::size_t dropped() const {
         return static_cast<std::size_t>(std::count_if(
             clients_.begin(), clients_.end(), [](const client &each) { return each.dropped; }));
@@ -459,6 +517,63 @@ class load {
         epoll_ctl(poller_, EPOLL_CTL_DEL, each.fd, nullptr);
     }
 
+    // The client leaves as a page closing does (a close, read to the
+    // server's answer, so every key it sent is in the log), then comes back
+    // with its token; the keys of the welcome's log it had not seen arrive now.
+    void come_back(client &each) {
+        if (each.dropped || wanted_.kind != wire::room) {
+            return;
+        }
+        epoll_ctl(poller_, EPOLL_CTL_DEL, each.fd, nullptr);
+        const char mask[4] = {1, 2, 3, 4};
+        const std::string close_frame = {static_cast<char>(0x88),
+                                         static_cast<char>(0x82),
+                                         mask[0],
+                                         mask[1],
+                                         mask[2],
+                                         mask[3],
+                                         static_cast<char>(0x03 ^ mask[0]),
+                                         static_cast<char>(0xE8 ^ mask[1])};
+        send_all(each.fd, close_frame);
+        for (bool answered = false; !answered;) {
+            std::string payload;
+            while (!answered && take_frame(each.inbox, payload)) {
+                answered = payload == std::string("\x03\xe8", 2);
+                arrived(each, payload, clock_type::now());
+            }
+            if (!answered && !read_more(each)) {
+                break;
+            }
+        }
+        close(each.fd);
+        each.inbox.clear();
+        net::welcome back;
+        each.fd = connect_to(each.port, each.number);
+        if (each.fd < 0 || !upgrade(each, net::room_path(each.join_code)) ||
+            !greet(each, net::role::join, each.join_code, back)) {
+            each.dropped = true;
+            return;
+        }
+        ++reconnects_;
+        const auto now = clock_type::now();
+        for (int side = 0; side < 2; ++side) {
+            const std::uint8_t seat = side == 0 ? net::SEAT_1 : net::SEAT_2;
+            const auto in_log = static_cast<std::size_t>(
+                std::count(back.log_seats.begin(), back.log_seats.end(), seat));
+            while (each.seen[side] < in_log) {
+                arrived_key(each, side, now);
+            }
+        }
+        std::string payload;
+        while (take_frame(each.inbox, payload)) {
+            arrived(each, payload, now);
+        }
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.u64 = static_cast<std::uint64_t>(&each - clients_.data());
+        epoll_ctl(poller_, EPOLL_CTL_ADD, each.fd, &watch);
+    }
+
     void read_ready(int wait_ms) {
         epoll_event events[256];
         const int ready = epoll_wait(poller_, events, 256, wait_ms);
@@ -487,7 +602,10 @@ class load {
         if (payload.size() != 7 || payload[0] != 3) {
             return;
         }
-        const int side = payload[5] == 'b' ? 1 : 0;
+        arrived_key(at, payload[5] == 'b' ? 1 : 0, now);
+    }
+
+    void arrived_key(client &at, int side, clock_type::time_point now) {
         std::vector<sent_key> &keys = sent_[side][at.room];
         const std::size_t index = at.seen[side]++;
         if (index < keys.size() && ++keys[index].arrivals == recipients()) {
@@ -500,6 +618,7 @@ class load {
     std::vector<std::vector<sent_key>> sent_[2]; // [side][room]: its keys in order
     std::string key_frame_[2];
     std::vector<double> trips_;
+    std::size_t reconnects_ = 0;
     int poller_ = -1;
 };
 
@@ -541,6 +660,12 @@ bool parse(int argc, char **argv, settings &wanted) {
             wanted.back_to_back = static_cast<std::size_t>(value);
         } else if (name == "--drain") {
             wanted.drain_seconds = static_cast<int>(value);
+        } else if (name == "--reconnect") {
+            wanted.reconnect_seconds = static_cast<int>(value);
+        } else if (name == "--processes") {
+            wanted.processes = static_cast<std::size_t>(value);
+        } else if (name == "--clients") {
+            wanted.clients = static_cast<std::size_t>(value);
         } else {
             return false;
         }
@@ -556,13 +681,138 @@ double quantile(const std::vector<double> &sorted, double q) {
     return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
 }
 
+// The server's threads' CPU ticks, of every process.
+std::map<long, thread_ticks> threads_of_all(const std::vector<pid_t> &servers) {
+    std::map<long, thread_ticks> all;
+    for (const pid_t server : servers) {
+        const std::map<long, thread_ticks> threads = threads_of(server);
+        all.insert(threads.begin(), threads.end());
+    }
+    return all;
+}
+
+bool write_all(int fd, const void *data, std::size_t size) {
+    const auto *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t done = write(fd, bytes, size);
+        if (done <= 0) {
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool read_all(int fd, void *data, std::size_t size) {
+    auto *bytes = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t done = read(fd, bytes, size);
+        if (done <= 0) {
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// One process of this tool: told each step by a byte on `orders`, it opens
+// its rooms, types, drains, and reports a byte after each step, then its
+// tally and round trips.
+struct worker {
+    pid_t pid = -1;
+    int orders = -1;
+    int reports = -1;
+};
+
+int work(const settings &wanted, load &share, int orders, int reports) {
+    char step = 0;
+    const char opened = share.open() ? 'o' : 'x';
+    if (!write_all(reports, &opened, 1) || opened == 'x' || !read_all(orders, &step, 1)) {
+        return 1;
+    }
+    if (wanted.back_to_back > 0) {
+        share.type_back_to_back();
+    } else {
+        share.type_on_schedule();
+    }
+    if (!write_all(reports, "t", 1) || !read_all(orders, &step, 1)) {
+        return 1;
+    }
+    share.drain(std::chrono::seconds(wanted.drain_seconds));
+    const tally sum = share.counted();
+    const std::vector<double> &trips = share.trips();
+    write_all(reports, &sum, sizeof sum);
+    write_all(reports, trips.data(), trips.size() * sizeof(double));
+    share.close_all();
+    return 0;
+}
+
+std::vector<worker> start_workers(const settings &wanted,
+                                  const std::vector<unsigned short> &ports) {
+    std::vector<worker> workers;
+    for (std::size_t w = 0; w < wanted.clients; ++w) {
+        int orders[2];
+        int reports[2];
+        if (pipe(orders) != 0 || pipe(reports) != 0) {
+            break;
+        }
+        const std::size_t first = w * wanted.rooms / wanted.clients;
+        const std::size_t count = (w + 1) * wanted.rooms / wanted.clients - first;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(orders[1]);
+            close(reports[0]);
+            load share(wanted, first, count, ports);
+            _exit(work(wanted, share, orders[0], reports[1]));
+        }
+        close(orders[0]);
+        close(reports[1]);
+        workers.push_back({pid, orders[1], reports[0]});
+    }
+    return workers;
+}
+
+// Every worker's report of one step; false if one failed.
+bool all_report(const std::vector<worker> &workers) {
+    bool fine = true;
+    for (const worker &each : workers) {
+        char report = 0;
+        fine = read_all(each.reports, &report, 1) && report != 'x' && fine;
+    }
+    return fine;
+}
+
+void order_all(const std::vector<worker> &workers) {
+    for (const worker &each : workers) {
+        write_all(each.orders, "g", 1);
+    }
+}
+
+void end_all(const std::vector<pid_t> &servers, const std::vector<worker> &workers) {
+    for (const worker &each : workers) {
+        close(each.orders);
+        close(each.reports);
+        waitpid(each.pid, nullptr, 0);
+    }
+    for (const pid_t server : servers) {
+        kill(server, SIGTERM);
+    }
+    for (const pid_t server : servers) {
+        waitpid(server, nullptr, 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     settings wanted;
-    if (!parse(argc, argv, wanted)) {
+    if (!parse(argc, argv, wanted) || wanted.clients > wanted.rooms ||
+        (wanted.back_to_back > 0 && wanted.clients > 1)) {
         std::fprintf(stderr, "usage: skyhurlers_net_load room|relay|echo [--rooms R] [--every MS] "
-                             "[--one-typist] [--seconds S] [--back-to-back N] [--drain S] -- "
+                             "[--one-typist] [--seconds S] [--back-to-back N] [--drain S] "
+                             "[--reconnect S] [--processes N] [--clients C] -- "
                              "SERVER [ARGUMENT...]\n");
         return 2;
     }
@@ -571,32 +821,54 @@ int main(int argc, char **argv) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
-    pid_t server = -1;
-    const std::optional<unsigned short> port = start_server(wanted, server);
-    if (!port) {
-        std::fprintf(stderr, "net_load: the server said no port\n");
+    std::vector<pid_t> servers;
+    std::vector<unsigned short> ports;
+    for (std::size_t i = 0; i < wanted.processes; ++i) {
+        pid_t server = -1;
+        const std::optional<unsigned short> port = start_server(wanted, server);
+        if (server > 0) {
+            servers.push_back(server);
+        }
+        if (!port) {
+            std::fprintf(stderr, "net_load: the server said no port\n");
+            end_all(servers, {});
+            return 1;
+        }
+        ports.push_back(*port);
+    }
+    const std::vector<worker> workers = start_workers(wanted, ports);
+    if (workers.size() != wanted.clients || !all_report(workers)) {
+        end_all(servers, workers);
         return 1;
     }
-    load run(wanted);
-    if (!run.open(*port)) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-        return 1;
-    }
-    const std::map<long, thread_ticks> before = threads_of(server);
+    const std::map<long, thread_ticks> before = threads_of_all(servers);
     const auto start = clock_type::now();
-    if (wanted.back_to_back > 0) {
-        run.type_back_to_back();
-    } else {
-        run.type_on_schedule();
-    }
+    order_all(workers);
+    all_report(workers);
     const double typing_s = ms_between(start, clock_type::now()) / 1000;
-    const std::map<long, thread_ticks> after = threads_of(server);
-    run.drain(std::chrono::seconds(wanted.drain_seconds));
-    const long peak = peak_kb(server);
-    run.close_all();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    const std::map<long, thread_ticks> after = threads_of_all(servers);
+    order_all(workers);
+    tally sum;
+    std::vector<double> trips;
+    for (const worker &each : workers) {
+        tally part;
+        if (!read_all(each.reports, &part, sizeof part)) {
+            continue;
+        }
+        std::vector<double> part_trips(part.trips);
+        read_all(each.reports, part_trips.data(), part_trips.size() * sizeof(double));
+        trips.insert(trips.end(), part_trips.begin(), part_trips.end());
+        sum.keys_sent += part.keys_sent;
+        sum.lost += part.lost;
+        sum.lost_to_clients_cut_off += part.lost_to_clients_cut_off;
+        sum.clients_cut_off += part.clients_cut_off;
+        sum.reconnects += part.reconnects;
+    }
+    long peak = 0;
+    for (const pid_t server : servers) {
+        peak += peak_kb(server);
+    }
+    end_all(servers, workers);
 
     const double tick_s = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::string threads;
@@ -615,18 +887,29 @@ int main(int argc, char **argv) {
             threads += entry;
         }
     }
-    std::vector<double> &trips = run.trips();
     std::sort(trips.begin(), trips.end());
     const double median = trips.empty() ? -1 : quantile(trips, 0.5);
     const double p99 = trips.empty() ? -1 : quantile(trips, 0.99);
-    std::printf("{\"wire\": \"%s\", \"rooms\": %zu, \"seconds\": %.1f, \"keys_sent\": %zu, "
-                "\"keys_arrived_everywhere\": %zu, \"lost\": %zu, \"clients_cut_off\": %zu, "
-                "\"lost_to_clients_cut_off\": %zu, \"round_trip_median_ms\": %.3f, "
+    double load_average = 0;
+    if (std::FILE *averages = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(averages, "%lf", &load_average) != 1) {
+            load_average = 0;
+        }
+        std::fclose(averages);
+    }
+    std::printf("{\"wire\": \"%s\", \"rooms\": %zu, \"processes\": %zu, \"seconds\": %.1f, "
+                "\"keys_sent\": %llu, \"keys_arrived_everywhere\": %zu, \"lost\": %llu, "
+                "\"clients_cut_off\": %llu, \"lost_to_clients_cut_off\": %llu, "
+                "\"reconnects\": %llu, \"round_trip_median_ms\": %.3f, "
                 "\"round_trip_p99_ms\": %.3f, \"server_cpu_percent\": %.1f, "
                 "\"server_busiest_thread_percent\": %.1f, \"server_threads\": [%s], "
-                "\"server_peak_mb\": %.1f}\n",
-                argv[1], wanted.rooms, typing_s, run.keys_sent(), trips.size(), run.missing(false),
-                run.dropped(), run.missing(true), median, p99, total_percent, busiest_percent,
-                threads.c_str(), static_cast<double>(peak) / 1024);
+                "\"server_peak_mb\": %.1f, \"load_average\": %.2f}\n",
+                argv[1], wanted.rooms, wanted.processes, typing_s,
+                static_cast<unsigned long long>(sum.keys_sent), trips.size(),
+                static_cast<unsigned long long>(sum.lost),
+                static_cast<unsigned long long>(sum.clients_cut_off),
+                static_cast<unsigned long long>(sum.lost_to_clients_cut_off),
+                static_cast<unsigned long long>(sum.reconnects), median, p99, total_percent,
+                busiest_percent, threads.c_str(), static_cast<double>(peak) / 1024, load_average);
     return trips.empty() ? 1 : 0;
 }

@@ -270,32 +270,59 @@ struct server::impl final : outbox {
 
         void opened() {
             socket_ = handshake_->next_layer().release_socket();
+            beast::error_code ignored;
+            socket_.non_blocking(true, ignored);
             handshake_.reset();
             id_ = owner_.next_id++;
             owner_.sockets[id_] = weak_from_this();
             owner_.live.insert(this);
             heard_ms_ = owner_.now_ms();
             owner_.key_sequencer.connected(id_, heard_ms_, seat_->address);
+            // A read first, not a wait: what came before the answer went out
+            // woke no one, and a wait would wait for bytes after it.
             if (take_frames()) {
-                read();
+                read_now();
             }
         }
 
+        // Waits for bytes, then reads what is there. Only right after a read
+        // that emptied the socket (or found it empty): a wait is woken by
+        // bytes that come after it began, so it must follow such a read, and
+        // it saves trying one that would find nothing (a system call a message).
         void read() {
-            socket_.async_read_some(
-                asio::buffer(inbox_.data() + filled_, inbox_.size() - filled_),
-                [self = shared_from_this()](beast::error_code error, std::size_t got) {
-                    if (error) {
-                        self->end_now();
-                        return;
-                    }
-                    self->filled_ += got;
-                    self->heard_ms_ = self->owner_.now_ms();
-                    self->pinged_ = false;
-                    if (self->take_frames()) {
-                        self->read();
-                    }
-                });
+            socket_.async_wait(tcp::socket::wait_read,
+                               [self = shared_from_this()](beast::error_code error) {
+                                   if (error) {
+                                       self->end_now();
+                                       return;
+                                   }
+                                   self->read_now();
+                               });
+        }
+        void read_now() {
+            beast::error_code error;
+            const std::size_t room = inbox_.size() - filled_;
+            const std::size_t got =
+                socket_.read_some(asio::buffer(inbox_.data() + filled_, room), error);
+            if (error == asio::error::would_block) {
+                read();
+                return;
+            }
+            if (error) {
+                end_now();
+                return;
+            }
+            filled_ += got;
+            heard_ms_ = owner_.now_ms();
+            pinged_ = false;
+            if (!take_frames()) {
+                return;
+            }
+            if (got < room) {
+                read();
+            } else {
+                asio::post(owner_.io, [self = shared_from_this()] { self->read_now(); });
+            }
         }
 
         // Acts on every whole frame in the inbox; false when reading ends.
@@ -365,14 +392,33 @@ struct server::impl final : outbox {
             }
         }
 
-        // Every frame waiting, in one gathered write.
+        // Every frame waiting, in one gathered write: tried at once, as most
+        // go whole into the kernel's buffer; what is left waits for room.
         void write_waiting() {
             writing_ = true;
             writing_now_.swap(waiting_);
             buffers_.clear();
+            std::size_t total = 0;
             for (const shared_frame &frame : writing_now_) {
                 buffers_.emplace_back(frame->data(), frame->size());
+                total += frame->size();
             }
+            beast::error_code failed;
+            std::size_t sent = socket_.write_some(buffers_, failed);
+            if (failed == asio::error::would_block) {
+                failed = {};
+            }
+            if (failed || sent == total) {
+                written(failed);
+                return;
+            }
+            auto unsent = buffers_.begin();
+            while (sent >= unsent->size()) {
+                sent -= unsent->size();
+                ++unsent;
+            }
+            buffers_.erase(buffers_.begin(), unsent);
+            buffers_.front() += sent;
             asio::async_write(socket_, buffers_,
                               [self = shared_from_this()](beast::error_code error, std::size_t) {
                                   self->written(error);
