@@ -326,6 +326,17 @@ def net_rows(table, folder, reason):
                   + ("" if same else ", **its picture differs from the plain harness's**"),
                   "", "", same and watched["web_late_join_ms"] <= 1000 and longest <= 50)
 
+    desktop_joined = read("desktop-late-join")
+    figure = "Network: the same long session's log joined on the desktop (Xvfb)"
+    if desktop_joined is None:
+        table.add(figure, "≤ 300 ms", "not measured (run with the desktop)", "", "", False)
+    else:
+        table.add(f"{figure}, {desktop_joined['desktop_late_join_keys']} keys: the game from its "
+                  "spawning to its first picture on the screen, median of 5", "≤ 300 ms",
+                  f"{desktop_joined['desktop_late_join_ms']:.1f} ms",
+                  f"{desktop_joined['desktop_late_join_in_program_ms']:.1f} ms in the game's own "
+                  "records", "", desktop_joined["desktop_late_join_ms"] <= 300)
+
     loads = (
         ("load", "{rooms} rooms of 2 clients typing 10 keys/s for {seconds} s", 10.0, 100.0),
         ("load-2000", "{rooms} rooms of 2 clients typing 10 keys/s for {seconds} s, one thread",
