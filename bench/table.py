@@ -357,9 +357,11 @@ def net_rows(table, folder, reason):
         side_by_side("Network: the same, round trip, 99th percentile", f"≤ {p99_limit:g} ms", mode,
                      "round_trip_p99_ms", "{:.3f} ms", within(p99_limit))
         lost(mode, "Network: the same, keys lost after a 10 s drain")
-        side_by_side("Network: the same, the server's CPU, all its threads", "≤ ws", mode,
-                     "server_cpu_percent", "{:.0f} %",
-                     lambda value, ws: ws is not None and value <= ws)
+        # The returns row has no ws beside it: ws keeps no token to come back with.
+        compared = mode != "reconnect"
+        side_by_side("Network: the same, the server's CPU, all its threads",
+                     "≤ ws" if compared else "—", mode, "server_cpu_percent", "{:.0f} %",
+                     (lambda value, ws: ws is not None and value <= ws) if compared else None)
         threads = len(load.get("server_threads", [])) or 1
         side_by_side(f"Network: the same, the server's busiest thread (of {threads} busy)", "—",
                      mode, "server_busiest_thread_percent", "{:.0f} %", None)
