@@ -11,6 +11,7 @@
 #include "netplay/page_room.h"
 #include "platform/key_source.h"
 #include "platform/run.h"
+#include "platform/watched_keys.h"
 
 #include <algorithm>
 #include <functional>
@@ -110,26 +111,6 @@ class room_line {
     std::string shown_;
 };
 
-// Tells the page's tests each key the game takes (web/net.js keeps none).
-class noted_keys final : public pc::key_source {
-  public:
-    explicit noted_keys(pc::key_source &inner) : inner_(inner) {}
-    std::optional<int> poll(long now_ms) override {
-        const std::optional<int> key = inner_.poll(now_ms);
-        if (key) {
-            pc::web::tell_page_key_taken(*key);
-        }
-        return key;
-    }
-    bool ended() const override { return inner_.ended(); }
-    void key_wait_begins(long now_ms) override { inner_.key_wait_begins(now_ms); }
-    long next_due_ms() const override { return inner_.next_due_ms(); }
-    void set_waker(std::function<void()> wake) override { inner_.set_waker(std::move(wake)); }
-
-  private:
-    pc::key_source &inner_;
-};
-
 } // namespace
 
 room_outcome play_in_page_room(pc::web::backend &browser, const pc::web::room_request &asked) {
@@ -169,7 +150,8 @@ room_outcome play_in_page_room(pc::web::backend &browser, const pc::web::room_re
     room_line line(room, browser);
     // The names typed at the game's name prompts, for the room's messages.
     netplay::name_keys named(keys, line.messages());
-    noted_keys noted(named);
+    // Tells the page's tests each key the game takes (web/net.js keeps none).
+    pc::watched_keys noted(named, pc::web::tell_page_key_taken);
     in_room.use_keys(noted);
     in_room.on_look([&]() -> long {
         pc::web::tell_page_room_taken(room.taken());
