@@ -22,7 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from late_join import LIMIT_S, decoded_length, fixture_keys, long_session  # noqa: E402
+from late_join import (LIMIT_S, decoded_length, fixture_keys, long_session,  # noqa: E402
+                       start_server)
 from desktop_measure import start_display  # noqa: E402
 
 JOINS = 5
@@ -66,18 +67,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(os.path.join(repository, "rules.txt"), folder)
         xvfb, display = start_display(folder, "800x600x24")
-        server = subprocess.Popen([server_path, "--port", "0", "--bind", "127.0.0.1",
-                                   "--key-burst", "20000"], stdout=subprocess.PIPE, text=True)
-        maker = None
+        server = maker = None
         try:
-            port = None
-            while port is None:
-                line = server.stdout.readline()
-                if not line:
-                    sys.exit("desktop_late_join: the server said no port")
-                found = re.search(r" port (\d+)", line)
-                port = found and found.group(1)
-            address = f"127.0.0.1:{port}"
+            server, address = start_server(server_path)
             # The maker stays, waiting for one more key; a harness watcher first
             # waits until the whole log is there.
             maker = subprocess.Popen([harness, "--create", address, "--keys", text,
@@ -92,8 +84,9 @@ def main():
             if maker:
                 maker.terminate()
                 maker.wait(timeout=LIMIT_S)
-            server.terminate()
-            server.wait(timeout=LIMIT_S)
+            if server:
+                server.terminate()
+                server.wait(timeout=LIMIT_S)
             xvfb.terminate()
             xvfb.wait(timeout=LIMIT_S)
     print(json.dumps({"desktop_late_join_ms": statistics.median(s[0] for s in seen),

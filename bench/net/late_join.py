@@ -89,6 +89,21 @@ def joined_and_local(harness, address, text, count, folder, name):
     return statistics.median(joins), statistics.median(local), same
 
 
+def start_server(server_path):
+    """A room server on loopback that takes a long log typed at once, far faster
+    than anyone types, and the address it listens at."""
+    server = subprocess.Popen([server_path, "--port", "0", "--bind", "127.0.0.1",
+                               "--key-burst", "20000"], stdout=subprocess.PIPE, text=True)
+    while True:
+        line = server.stdout.readline()
+        if not line:
+            server.terminate()
+            sys.exit("late_join: the server said no port")
+        found = re.search(r" port (\d+)", line)
+        if found:
+            return server, f"127.0.0.1:{found.group(1)}"
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -101,18 +116,8 @@ def main():
     long_text = long_session(text)
 
     with tempfile.TemporaryDirectory() as folder:
-        # A long log is typed at once, far faster than anyone types.
-        server = subprocess.Popen([server_path, "--port", "0", "--bind", "127.0.0.1",
-                                   "--key-burst", "20000"], stdout=subprocess.PIPE, text=True)
+        server, address = start_server(server_path)
         try:
-            port = None
-            while port is None:
-                line = server.stdout.readline()
-                if not line:
-                    sys.exit("late_join: the server said no port")
-                found = re.search(r" port (\d+)", line)
-                port = found and found.group(1)
-            address = f"127.0.0.1:{port}"
             short = joined_and_local(harness, address, text, count, folder, "short")
             long_count = decoded_length(long_text)
             long = joined_and_local(harness, address, long_text, long_count, folder, "long")
