@@ -10,6 +10,7 @@ Usage: behind_nginx.py SKYHURLERS_SERVER REPORT [SERVER_ARGUMENT...]
 import json
 import os
 import pathlib
+import re
 import signal
 import socket
 import subprocess
@@ -83,6 +84,9 @@ def configuration(home, ports, listen):
     site = site[:site.index("# HTTPS:")]
     for at, port in enumerate(ports):
         site = site.replace(f"127.0.0.1:808{at + 1}", f"127.0.0.1:{port}")
+    if re.search(r"listen (?!127\.0\.0\.1:)", site):
+        raise SystemExit("behind_nginx: the shipped configuration changed: nginx would listen "
+                         "beyond 127.0.0.1")
     (home / "snippets").mkdir()
     (home / "temp").mkdir()
     (home / "skyhurlers.conf").write_text(site)

@@ -58,6 +58,18 @@ unsigned short free_port() {
 
 // `text` with every `from` made `to`; fails the test if there was none, so a
 // change to the shipped file cannot leave the test on another machine's ports.
+// Whether every listen directive of an nginx site names 127.0.0.1, so a
+// shipped configuration that changed shape can never open a public port here.
+bool listens_on_loopback_only(const std::string &site) {
+    for (std::size_t at = site.find("listen "); at != std::string::npos;
+         at = site.find("listen ", at + 1)) {
+        if (site.compare(at, 17, "listen 127.0.0.1:") != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string replaced(std::string text, const std::string &from, const std::string &to) {
     std::size_t found = 0;
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -124,6 +136,9 @@ class BehindNginx : public ::testing::Test {
                         (home / "tls.crt").string());
         site = replaced(site, "/etc/letsencrypt/live/games.example.org/privkey.pem",
                         (home / "tls.key").string());
+        ASSERT_TRUE(listens_on_loopback_only(site))
+            << "the test's nginx would listen beyond 127.0.0.1:\n"
+            << site;
         test_support::write_whole_file(home / "skyhurlers.conf", site);
         std::filesystem::copy_file(SHIPPED / "skyhurlers-sockets.conf",
                                    home / "snippets" / "skyhurlers-sockets.conf");
