@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the whole game (also with the computer at the keyboard), the match
 # file reader, the network message decoders, the room server's HTTP request
-# reader and whole simulated rooms (the client session, the sequencer and
-# the seat rule): builds the libFuzzer targets (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer), seeds each with its corpus and every
-# regression input, and runs them within one budget of seconds (the reader
-# and the computer get a sixth of it each, the decoders, the request reader
-# and the rooms a twentieth each). Any crash, hang (an input running longer than
-# 10 s), leak or sanitizer report fails the run; its input is copied to
+# reader, its WebSocket frame reader and whole simulated rooms (the client
+# session, the sequencer and the seat rule): builds the libFuzzer targets
+# (clang, AddressSanitizer, UndefinedBehaviorSanitizer), seeds each with its
+# corpus and every regression input, and runs them within one budget of
+# seconds (the reader and the computer get a sixth of it each, the decoders,
+# the request reader, the frame reader and the rooms a twentieth each). Any
+# crash, hang (an input running longer than 10 s), leak or sanitizer report
+# fails the run; its input is copied to
 # fuzz/artifacts-new/ to be kept as a regression case.
 #
 #   tools/fuzz.sh                          the budgeted run of the test command (60 s)
@@ -31,9 +32,10 @@ esac
 reader_budget=$(( budget / 6 > 0 ? budget / 6 : 1 ))
 net_budget=$(( budget / 20 > 0 ? budget / 20 : 1 ))
 http_budget=$net_budget
+frames_budget=$net_budget
 rooms_budget=$net_budget
 computer_budget=$reader_budget
-rest=$(( budget - reader_budget - net_budget - http_budget - rooms_budget - computer_budget ))
+rest=$(( budget - reader_budget - net_budget - http_budget - frames_budget - rooms_budget - computer_budget ))
 game_budget=$(( rest > 0 ? rest : 1 ))
 
 build=build/fuzz
@@ -42,7 +44,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSKYHURLERS_FUZZ=ON -DSKYHURLERS_TESTS=OFF -DSKYHURLERS_DESKTOP=OFF \
     -DSKYHURLERS_SANITIZE=address,undefined >/dev/null
 cmake --build "$build" --target skyhurlers-fuzz skyhurlers-fuzz-match skyhurlers-fuzz-net \
-    skyhurlers-fuzz-computer skyhurlers-fuzz-http skyhurlers-fuzz-rooms
+    skyhurlers-fuzz-computer skyhurlers-fuzz-http skyhurlers-fuzz-frames skyhurlers-fuzz-rooms
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -89,6 +91,7 @@ fuzz_target match-reader skyhurlers-fuzz-match "$reader_budget" 4096 \
     fuzz/match_corpus fuzz/match_regressions || failed=1
 fuzz_target net-decoders skyhurlers-fuzz-net "$net_budget" 1024 fuzz/net_corpus || failed=1
 fuzz_target http-requests skyhurlers-fuzz-http "$http_budget" 16384 fuzz/http_corpus || failed=1
+fuzz_target frames skyhurlers-fuzz-frames "$frames_budget" 1024 fuzz/frames_corpus || failed=1
 fuzz_target rooms skyhurlers-fuzz-rooms "$rooms_budget" 4096 fuzz/room_corpus || failed=1
 
 faults=$(find "$work/artifacts" -type f | wc -l)
