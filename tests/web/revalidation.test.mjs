@@ -1,13 +1,14 @@
 // The page's files as the room server sends them, in each engine: a first
-// visit takes each file whole once (the page and its program as the page
-// loaded them, the rest by the service worker's install, which revalidates
-// what the page had loaded and gets 304), and a load again without the worker
-// gets 304 for the page and its files and never asks for the program again,
-// kept for good under its own digest. WebKit's WebDriver session keeps no HTTP
-// cache at all (no request of it ever carries If-None-Match): there the page
-// and its icon, which the page loaded before its offline copy, come twice.
+// visit takes each file of the offline copy whole once (what the page loaded
+// itself, the rest by the service worker's install, which revalidates what the
+// page had loaded and gets 304), and a load again without the worker gets 304
+// for the page and its files and never asks again for one kept for good under
+// its own digest. WebKit's WebDriver session keeps no HTTP cache at all (no
+// request of it ever carries If-None-Match): there the page and its icon,
+// which the page loaded before its offline copy, come twice.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { ENGINES } from './engines.mjs';
@@ -16,6 +17,9 @@ import { recordingLink } from './recording_link.mjs';
 
 const headless = resolve(process.env.SKYHURLERS_HEADLESS ?? '');
 const serverProgram = resolve(process.env.SKYHURLERS_SERVER ?? join(dirname(headless), 'skyhurlers-server'));
+// The files the build's offline copy keeps, by the addresses the page asks for.
+const OFFLINE_FILES = JSON.parse(/var FILES = (\[.*\]);/.exec(readFileSync(join(DIST_FOLDER, 'sw.js'), 'utf8'))[1])
+  .map((file) => (file.url === 'index.html' ? '/' : `/${file.url}`));
 const QUIET_MS = 1000;
 const SETTLE_MS = 20000;
 
@@ -83,12 +87,13 @@ function described(requests) {
 // The engines whose driven session keeps no HTTP cache.
 const NO_HTTP_CACHE = new Set(['WebKit']);
 
-// Each file whole once, and what the page had loaded revalidated, not sent again.
+// Each file of the offline copy asked for, whole once, and what the page had
+// loaded revalidated, not sent again.
 function assertEachFileOnce(requests, engineName) {
   const files = filesOf(requests);
-  assert.ok(files.some((r) => r.address.startsWith('/skyhurlers.wasm?v=')), described(requests));
-  assert.equal(files.filter((r) => r.address.startsWith('/skyhurlers.wasm')).length, 1,
-    `${engineName}: the program is handed to the offline copy, never asked for again\n${described(requests)}`);
+  const asked = new Set(files.map((r) => r.address));
+  assert.deepEqual(OFFLINE_FILES.filter((address) => !asked.has(address)), [],
+    `${engineName}: every file of the offline copy came\n${described(requests)}`);
   if (NO_HTTP_CACHE.has(engineName)) {
     assert.ok(!requests.some((r) => r.ifNoneMatch), `${engineName} keeps an HTTP cache now\n${described(requests)}`);
     assert.deepEqual(comeWholeTwice(requests).filter((a) => a !== '/' && a !== '/favicon.ico'), [],
@@ -109,18 +114,22 @@ test('Chromium: a first visit takes each file once, the install revalidating wha
   assertEachFileOnce(requests, 'Chromium');
 });
 
-test('Chromium: a load again gets 304 for every file and never asks for the program', async (t) => {
+test('Chromium: a load again gets 304 for every file, none for a file kept for good', async (t) => {
   const browser = await launchChromium();
   t.after(() => browser.close());
-  const { page } = await openGame(t, browser, link.url, { serviceWorkers: 'block' });
-  const requests = await requestsUntilQuiet(async () => {
+  let page;
+  const first = await requestsUntilQuiet(async () => {
+    ({ page } = await openGame(t, browser, link.url, { serviceWorkers: 'block' }));
+  });
+  const again = await requestsUntilQuiet(async () => {
     await page.reload();
     await waitForKeyWait(page, 1);
   });
-  const files = filesOf(requests);
-  assert.ok(files.some((r) => r.address === '/'), described(requests));
-  assert.deepEqual(files.filter((r) => r.status !== 304), [], described(requests));
-  assert.ok(!files.some((r) => r.address.startsWith('/skyhurlers.wasm')), described(requests));
+  const files = filesOf(again);
+  assert.ok(files.some((r) => r.address === '/'), described(again));
+  assert.deepEqual(files.filter((r) => r.status !== 304), [], described(again));
+  const keptForGood = filesOf(first).filter((r) => r.address.includes('?v=')).map((r) => r.address);
+  assert.deepEqual(files.filter((r) => keptForGood.includes(r.address)), [], described(again));
 });
 
 for (const Engine of ENGINES) {
