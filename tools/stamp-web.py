@@ -116,12 +116,55 @@ def inline(dist, page):
     return INLINED_SCRIPT.sub(lambda _: f'<script data-from="page">\n{script}</script>', page)
 
 
+# What the page holds outside the contents of its inlined elements, which a
+# script reads back as they are: the offline copy rebuilds the page's very
+# bytes from itself (web/offline.js) instead of asking the host for it again,
+# which a browser without an HTTP cache (WebKit's private session) would send
+# whole a second time. The worker checks the rebuilt page's digest as any file's.
+OUTSIDE = '<script type="application/json" data-from="outside">'
+OUTSIDE_ELEMENT = re.compile(re.escape(OUTSIDE) + r".*?</script>", re.S)
+INLINED_CONTENT = re.compile(r'(<(script|style)\b[^>]*\bdata-from="[^"]+"[^>]*>)(.*?)(</\2>)', re.S)
+
+
+def split_around_contents(page):
+    """The page outside the contents of its inlined elements, and those contents."""
+    outside, contents, at = [], [], 0
+    for element in INLINED_CONTENT.finditer(page):
+        outside.append(page[at:element.end(1)])
+        contents.append(element.group(3))
+        at = element.start(4)
+    outside.append(page[at:])
+    return outside, contents
+
+
+def with_outside_part(page):
+    """The page with an empty element for its outside part, before </body>, and
+    its own inline scripts marked as inlined, so that they are read back too."""
+    outside, contents = split_around_contents(page)
+    outside = [part.replace("<script>", '<script data-from="index.html">') for part in outside]
+    page = outside[0] + "".join(content + part for content, part in zip(contents, outside[1:]))
+    if OUTSIDE_ELEMENT.search(page):
+        return OUTSIDE_ELEMENT.sub(lambda _: OUTSIDE + "</script>", page)
+    end = page.rfind("</body>")
+    return page[:end] + OUTSIDE + "</script>\n" + page[end:]
+
+
+def outside_filled(page):
+    """The outside part: the page split around every inlined element's content
+    (the outside element's own, still empty, too), written inside that element."""
+    parts, _ = split_around_contents(page)
+    # "</" and "<!" escaped, so nothing in the JSON can end the element or
+    # start a comment in it; the rest stays as it is, which compresses best.
+    outside = json.dumps(parts, ensure_ascii=False).replace("</", "<\\/").replace("<!", "<\\u0021")
+    return OUTSIDE_ELEMENT.sub(lambda _: OUTSIDE + outside + "</script>", page)
+
+
 def stamp(dist):
     found = icons(dist)
     write_favicon(dist, found)
     write_manifest(dist, found)
     index = dist / "index.html"
-    page = inline(dist, index.read_text())
+    page = with_outside_part(inline(dist, index.read_text()))
     files = []
     for name in VERSIONED:
         path = dist / name
@@ -138,7 +181,7 @@ def stamp(dist):
     unstamped = re.sub(r'<meta name="build" content="[^"]*">', "", page)
     build = hashlib.sha256((unstamped + json.dumps(files)).encode()).hexdigest()[:16]
     page = re.sub(r'<meta name="build" content="[^"]*">', f'<meta name="build" content="{build}">', page)
-    index.write_text(page)
+    index.write_text(outside_filled(page))
     files.insert(0, {"url": "index.html", "sha256": sha256(index)})
 
     worker = dist / "sw.js"

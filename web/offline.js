@@ -65,20 +65,39 @@
   });
 
   // What this page has loaded goes into its build's cache before the worker
-  // installs, which keeps what is this build's and fetches only the rest: in
-  // WebKit the worker's requests miss the page's HTTP cache. Bounded, as the
-  // host may have gone silent since.
+  // installs, which keeps what is this build's and fetches only the rest: a
+  // browser without an HTTP cache (WebKit's private session) would send it all
+  // again. Bounded, as the host may have gone silent since.
   var HAND_OVER_MS = 5000;
+
+  // The page's very bytes, rebuilt from itself: the build wrote what lies
+  // outside the contents of its inlined elements (tools/stamp-web.py), which
+  // read back as they came. Nothing when the page has no such part (a build
+  // not stamped); the worker checks the digest of what it is given.
+  function rebuiltPage() {
+    var outside = document.querySelector('script[data-from="outside"]');
+    var parts = outside && JSON.parse(outside.textContent);
+    var inlined = document.querySelectorAll('script[data-from], style[data-from]');
+    if (!parts || parts.length !== inlined.length + 1) {
+      return null;
+    }
+    var text = parts[0];
+    for (var i = 0; i < inlined.length; i++) {
+      text += inlined[i].textContent + parts[i + 1];
+    }
+    return new Response(new Blob([text]), { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+  }
 
   function handOver() {
     if (hadController || !window.caches) {
       return Promise.resolve();
     }
     // The program's own answer, as the page's head got it (the largest file);
-    // the page (which holds the scripts) asked for again from the HTTP cache.
+    // the page (which holds the scripts) rebuilt, or asked for again from the HTTP cache.
     var done = window.skyhurlersEarly.program.then(function (program) {
       return caches.open('skyhurlers-' + build).then(function (cache) {
-        var kept = [fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
+        var page = rebuiltPage();
+        var kept = [page ? cache.put('index.html', page) : fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
           return response.ok ? cache.put('index.html', response) : undefined;
         })];
         if (program.ok && !program.bodyUsed) {

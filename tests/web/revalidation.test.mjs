@@ -4,8 +4,9 @@
 // page had loaded and gets 304), and a load again without the worker gets 304
 // for the page and its files and never asks again for one kept for good under
 // its own digest. WebKit's WebDriver session keeps no HTTP cache at all (no
-// request of it ever carries If-None-Match): there the page and its icon,
-// which the page loaded before its offline copy, come twice.
+// request of it ever carries If-None-Match): there the page's icon, which the
+// browser loaded for itself before the offline copy, comes twice; the page
+// itself once, as the offline copy rebuilds it from itself.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -96,8 +97,8 @@ function assertEachFileOnce(requests, engineName) {
     `${engineName}: every file of the offline copy came\n${described(requests)}`);
   if (NO_HTTP_CACHE.has(engineName)) {
     assert.ok(!requests.some((r) => r.ifNoneMatch), `${engineName} keeps an HTTP cache now\n${described(requests)}`);
-    assert.deepEqual(comeWholeTwice(requests).filter((a) => a !== '/' && a !== '/favicon.ico'), [],
-      `${engineName}, with no HTTP cache: only what the page loaded itself comes twice\n${described(requests)}`);
+    assert.deepEqual(comeWholeTwice(requests).filter((a) => a !== '/favicon.ico'), [],
+      `${engineName}, with no HTTP cache: only the icon comes twice\n${described(requests)}`);
     return;
   }
   assert.deepEqual(comeWholeTwice(requests), [], `${engineName}\n${described(requests)}`);
