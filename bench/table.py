@@ -245,7 +245,7 @@ def net_rows(table, folder, reason):
         except (OSError, ValueError):
             return None
 
-    def compared(mode):
+    def beside(mode):
         """The runs beside `mode`'s: ws and echo, and for one process of
         several event loops the processes of its load beside it."""
         processes = SAME_LOAD_AS.get(mode)
@@ -263,7 +263,7 @@ def net_rows(table, folder, reason):
             table.add(figure, target, f"not measured: {reason}", "", "", False)
             return
         value = ours[key]
-        others = compared(mode)
+        others = beside(mode)
         baseline = " · ".join(f"{label} {form.format(other[key])}"
                               for label, other in others.items() if other)
         ratio = ", ".join(f"{times(value / other[key])} {label}"
@@ -282,7 +282,7 @@ def net_rows(table, folder, reason):
                     + (f", {run['clients_cut_off']} clients cut off" if run["clients_cut_off"]
                        else "")
                     + (f", {run['reconnects']:,} returns" if run.get("reconnects") else ""))
-        others = compared(mode)
+        others = beside(mode)
         baseline = " · ".join(f"{label} {text(other)}" for label, other in others.items() if other)
         table.add(figure, "none", text(ours), baseline, "",
                   ours["lost"] == 0 and ours["clients_cut_off"] == 0)
