@@ -89,13 +89,12 @@ try {
       const entries = performance.getEntriesByType('resource').map((entry) => ({
         name: entry.name.replace(location.origin, ''), start: entry.startTime, end: entry.responseEnd }));
       const navigation = performance.getEntriesByType('navigation')[0];
-      return { marks: performance.getEntriesByType("mark").map((m) => [m.name, Math.round(m.startTime)]), title: times[0], entries, domContentLoaded: navigation.domContentLoadedEventStart, load: navigation.loadEventStart,
+      return { title: times[0], entries, domContentLoaded: navigation.domContentLoadedEventStart, load: navigation.loadEventStart,
         responseEnd: navigation.responseEnd };
     });
     link.observe = null;
     await context.close();
     const rows = requests(events, start);
-    console.log(JSON.stringify(timing.marks));
     const fixed = (n) => (n == null ? '—' : n.toFixed(0).padStart(5));
     console.log(`visit ${visit + 1}: title drawn at ${fixed(timing.title)} ms; page whole ${fixed(timing.responseEnd)}, DOMContentLoaded ${fixed(timing.domContentLoaded)}, load ${fixed(timing.load)}`);
     console.log('conn opened  sent  first   last   bytes  request');
