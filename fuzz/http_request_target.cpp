@@ -2,8 +2,10 @@
 // is all that arrived of a request, read with the server's limits and answered
 // as the server answers it. A refusal must carry one of the statuses the
 // server gives, and a file it would serve must have a plain name, so no
-// request leaves the page's folder.
+// request leaves the page's folder. The same bytes as an If-None-Match value
+// may name a file's tag only where they hold it, or are "*".
 #include "net/websocket/http_request.h"
+#include "net/websocket/validators.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (!net::plain_file_name(way.file) || way.file.find('/') != std::string::npos ||
          way.file.find("..") != std::string::npos || way.file.front() == '.')) {
         fault("a file name that could leave the page's folder");
+    }
+    const std::string_view value(reinterpret_cast<const char *>(data), size);
+    const std::string tag = "\"0123456789abcdef01234567\"";
+    if (net::names_tag(value, tag) && value.find(tag.substr(1, tag.size() - 2)) == value.npos &&
+        value.find('*') == value.npos) {
+        fault("an If-None-Match that names a tag it does not hold");
     }
     return 0;
 }

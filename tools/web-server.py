@@ -2,7 +2,8 @@
 """Serves a built page folder on 127.0.0.1 as a web host would: each file's
 brotli or gzip copy when the browser takes it, files whose address carries
 their own hash (?v=...) cached for a year, everything else revalidated by its
-ETag, and nothing outside the folder.
+ETag (the digest of the bytes sent, so each copy has its own), and nothing
+outside the folder.
 Usage: tools/web-server.py FOLDER [PORT]   (PORT 0 picks a free one)"""
 import hashlib
 import http.server
@@ -39,6 +40,19 @@ def accepted(header):
     return names
 
 
+def names_tag(header, tag):
+    """Whether an If-None-Match value ("*" or a list of tags, W/ or not) names
+    the tag by the weak comparison; a malformed one names nothing."""
+    value = (header or "").strip()
+    if value == "*":
+        return True
+    tags = [part.strip() for part in value.split(",") if part.strip()]
+    opaque = [t[2:] if t.startswith("W/") else t for t in tags]
+    if not all(len(t) >= 2 and t[0] == t[-1] == '"' and '"' not in t[1:-1] for t in opaque):
+        return False
+    return tag in opaque
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     root = Path(".")
     server_version = "skyhurlers"
@@ -72,18 +86,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # Cached for good only under the address with the file's own hash.
         version = parse_qs(address.query).get("v", [""])[0]
         versioned = len(version) == 16 and hashlib.sha256(target.read_bytes()).hexdigest()[:16] == version
-        if self.headers.get("If-None-Match") == tag:
-            self.send_response(304)
-            self.send_header("ETag", tag)
-            self.end_headers()
-            return
-        self.send_response(200)
-        self.send_header("Content-Type", TYPES.get(target.suffix, "application/octet-stream"))
-        self.send_header("Content-Length", str(len(body)))
+        held = names_tag(", ".join(self.headers.get_all("If-None-Match") or []), tag)
+        self.send_response(304 if held else 200)
         self.send_header("Cache-Control", FOREVER if versioned else REVALIDATE)
         self.send_header("ETag", tag)
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("X-Content-Type-Options", "nosniff")
+        if held:
+            self.end_headers()
+            return
+        self.send_header("Content-Type", TYPES.get(target.suffix, "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
         if encoding:
             self.send_header("Content-Encoding", encoding)
         self.end_headers()

@@ -123,6 +123,7 @@ page_file page_folder::open_for(const std::string &name, accepted_encodings take
         if (copy.wanted) {
             boost::beast::file_posix compressed = open(name + copy.suffix);
             if (compressed.is_open()) {
+                sent.plain = std::move(sent.file);
                 sent.file = std::move(compressed);
                 sent.encoding = copy.encoding;
                 break;

@@ -24,6 +24,7 @@ accepted_encodings accepted(std::string_view accept_encoding);
 struct page_file {
     boost::beast::file_posix file;
     const char *encoding = nullptr; // "br", "gzip", or none for the file itself
+    boost::beast::file_posix plain; // the file itself when a copy is sent, for its digest
 };
 
 class page_folder {

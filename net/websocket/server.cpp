@@ -10,6 +10,7 @@
 #include "net/websocket/page_file.h"
 #include "net/websocket/peer_address.h"
 #include "net/websocket/server_counters.h"
+#include "net/websocket/validators.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -57,16 +58,10 @@ constexpr std::size_t FILES_PER_CONNECTION = 100;
 constexpr const char *ROOMS_HEADER = "Skyhurlers-Rooms";
 constexpr const char *ROOMS_TIMING = "skyhurlers-rooms";
 
-// A file's answer says that this host makes rooms, which copy it is, and that
-// it depends on what the request takes.
-template <typename Response>
-void mark_file(Response &response, const char *encoding) {
-    response.set(ROOMS_HEADER, "1");
-    response.set("Server-Timing", ROOMS_TIMING);
-    response.set(http::field::vary, "Accept-Encoding");
-    if (encoding != nullptr) {
-        response.set(http::field::content_encoding, encoding);
-    }
+// A file's answer (a 304 too) says that this host makes rooms.
+void mark_file(http::response_header<> &head) {
+    head.set(ROOMS_HEADER, "1");
+    head.set("Server-Timing", ROOMS_TIMING);
 }
 
 // Room for the connection cap's sockets, as far as the system lets.
@@ -178,8 +173,7 @@ struct server::impl final : outbox {
         void read(beast::error_code error);
         void answer(const route &way, request_head request);
         void reply(http::status code, const std::string &text, bool head);
-        void serve_file(const std::string &name, bool head, accepted_encodings taken,
-                        bool keep_alive);
+        void serve_file(const std::string &name, const request_head &request, bool keep_alive);
         void linger();
         template <typename Response>
         void send_response(const std::shared_ptr<Response> &response, bool then_linger);
@@ -755,6 +749,7 @@ struct server::impl final : outbox {
     server_counters counters;
     std::optional<asio::ip::address> proxy;
     std::optional<page_folder> page;
+    file_digests digests; // of the page's files, each version read once
     route_settings routes;
     asio::io_context io{1};
     tcp::acceptor acceptor;
@@ -825,12 +820,10 @@ void server::impl::http_session::answer(const route &way, request_head request) 
     case route_kind::metrics:
         reply(http::status::ok, owner_.metrics_text(), way.head);
         return;
-    case route_kind::file: {
-        const auto offered = request[http::field::accept_encoding];
-        serve_file(way.file, way.head, accepted({offered.data(), offered.size()}),
+    case route_kind::file:
+        serve_file(way.file, request,
                    request.keep_alive() && !via_proxy_ && ++files_sent_ < FILES_PER_CONNECTION);
         return;
-    }
     }
 }
 
@@ -850,36 +843,35 @@ void server::impl::http_session::reply(http::status code, const std::string &tex
     send_response(response, code != http::status::ok);
 }
 
-void server::impl::http_session::serve_file(const std::string &name, bool head,
-                                            accepted_encodings taken, bool keep_alive) {
-    page_file sent = owner_.page->open_for(name, taken);
-    beast::file_posix file = std::move(sent.file);
+void server::impl::http_session::serve_file(const std::string &name, const request_head &request,
+                                            bool keep_alive) {
+    const auto offered = request[http::field::accept_encoding];
+    page_file sent = owner_.page->open_for(name, accepted({offered.data(), offered.size()}));
+    const file_facts facts = facts_of(name, sent, owner_.digests);
     beast::error_code error;
     http::file_body::value_type body;
-    if (file.is_open()) {
-        body.reset(std::move(file), error);
+    if (sent.file.is_open()) {
+        body.reset(std::move(sent.file), error);
     }
     if (!body.is_open() || error) {
-        reply(http::status::not_found, "no such file", head);
+        reply(http::status::not_found, "no such file", request.method() == http::verb::head);
         return;
     }
-    ++owner_.counters.responses[200];
-    if (head) {
-        auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
-        response->set(http::field::content_type, content_type(name));
-        mark_file(*response, sent.encoding);
-        response->content_length(body.size());
+    http::response_header<> head = file_answer(request, facts);
+    mark_file(head);
+    ++owner_.counters.responses[static_cast<int>(head.result())];
+    if (head.result() == http::status::not_modified || request.method() == http::verb::head) {
+        const bool whole = head.result() == http::status::ok;
+        auto response = std::make_shared<http::response<http::empty_body>>(std::move(head));
+        if (whole) {
+            response->content_length(body.size());
+        }
         response->keep_alive(keep_alive);
         send_response(response, false);
         return;
     }
-    auto response = std::make_shared<http::response<http::file_body>>(
-        std::piecewise_construct, std::make_tuple(std::move(body)),
-        std::make_tuple(http::status::ok, 11));
-    response->set(http::field::content_type, content_type(name));
-    mark_file(*response, sent.encoding);
-    response->set(http::field::cache_control, "no-cache");
-    response->set("X-Content-Type-Options", "nosniff");
+    auto response =
+        std::make_shared<http::response<http::file_body>>(std::move(head), std::move(body));
     response->keep_alive(keep_alive);
     response->prepare_payload();
     send_response(response, false);

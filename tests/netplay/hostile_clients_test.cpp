@@ -423,22 +423,37 @@ TEST_F(HostileClients, EachAttackIsRefusedAndAMatchPlaysOnAfterIt) {
 // compressed copy where the build made one and the request takes it, marked
 // as such, and the file itself otherwise; all on one connection, which stays
 // open for the next file until a request says it is the last.
+// All that comes back for one request, until a moment passes with nothing more.
+std::string answer_to(raw_socket &browser, const std::string &request) {
+    browser.send_bytes(request);
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto more = browser.read_line(std::chrono::milliseconds(100));
+        if (more) {
+            bytes += *more;
+        } else if (bytes.find("\r\n\r\n") != std::string::npos) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The value of a header line of an answer, empty when it has none.
+std::string header_of(const std::string &answer, const std::string &name) {
+    const std::size_t at = answer.find("\r\n" + name + ": ");
+    if (at == std::string::npos || at > answer.find("\r\n\r\n")) {
+        return "";
+    }
+    const std::size_t from = at + name.size() + 4;
+    return answer.substr(from, answer.find("\r\n", from) - from);
+}
+
 TEST_F(HostileClients, PageFilesComeAsTheCopiesTheRequestsTakeOnOneConnection) {
     test_support::write_whole_file(page / "index.html.gz", "the gzip copy");
     raw_socket browser(port());
     const auto answer = [&](const std::string &headers) {
-        browser.send_bytes(get("/", headers));
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + SECONDS_5;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto more = browser.read_line(std::chrono::milliseconds(100));
-            if (more) {
-                bytes += *more;
-            } else if (bytes.find("\r\n\r\n") != std::string::npos) {
-                break;
-            }
-        }
-        return bytes;
+        return answer_to(browser, get("/", headers));
     };
     const std::string compressed = answer("Accept-Encoding: gzip, br\r\n");
     EXPECT_NE(compressed.find("Content-Encoding: gzip\r\n"), std::string::npos) << compressed;
@@ -457,6 +472,50 @@ TEST_F(HostileClients, PageFilesComeAsTheCopiesTheRequestsTakeOnOneConnection) {
     raw_socket proxy(port(), from(PROXY));
     proxy.send_bytes(get("/", "X-Forwarded-For: 203.0.113.20\r\n"));
     EXPECT_TRUE(proxy.closed_within(SECONDS_5));
+}
+
+// A browser that holds the file gets 304 with the same validators and marks
+// and no body, on the connection that goes on serving; HEAD tells what GET
+// would send; and no If-None-Match, however odd, stops an answer.
+TEST_F(HostileClients, AFileTheBrowserHoldsComesBackAsNotModified) {
+    raw_socket browser(port());
+    const std::string whole = answer_to(browser, get("/"));
+    const std::string tag = header_of(whole, "ETag");
+    ASSERT_EQ(tag.size(), 26u) << whole;
+    const std::string held = answer_to(browser, get("/", "If-None-Match: " + tag + "\r\n"));
+    EXPECT_EQ(held.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << held;
+    EXPECT_EQ(held.substr(held.find("\r\n\r\n") + 4), "") << "no body";
+    const std::string heads = answer_to(browser, "HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(heads.substr(heads.find("\r\n\r\n") + 4), "") << "no body";
+    for (const char *name : {"ETag", "Cache-Control", "Vary", "X-Content-Type-Options",
+                             "Skyhurlers-Rooms", "Server-Timing"}) {
+        EXPECT_NE(header_of(whole, name), "") << name;
+        EXPECT_EQ(header_of(held, name), header_of(whole, name)) << name;
+        EXPECT_EQ(header_of(heads, name), header_of(whole, name)) << name;
+    }
+    EXPECT_EQ(header_of(whole, "Cache-Control"), "no-cache");
+    EXPECT_EQ(header_of(heads, "Content-Length"), header_of(whole, "Content-Length"));
+
+    const std::string odd[] = {
+        "If-None-Match: " + std::string(7000, ',') + "\r\n",
+        "If-None-Match: \"" + std::string(7000, 'x') + "\r\n",
+        "If-None-Match: W/\r\nIf-None-Match: *, *\r\n",
+        "If-None-Match: \"\xff\xfe\", W/\"\x80\"\r\n",
+    };
+    for (const std::string &headers : odd) {
+        const std::string sent = answer_to(browser, get("/", headers));
+        EXPECT_EQ(sent.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << sent.substr(0, 200);
+        EXPECT_NE(sent.find("\r\n\r\n<p>the page</p>"), std::string::npos);
+    }
+    const std::string last =
+        answer_to(browser, get("/", "If-None-Match: " + tag + "\r\nConnection: close\r\n"));
+    EXPECT_EQ(last.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << last;
+    EXPECT_TRUE(browser.closed_within(SECONDS_5));
+    // A control byte is no header value at all: the request is refused, the connection closed.
+    raw_socket garbled(port());
+    const std::string refused = answer_to(garbled, get("/", "If-None-Match: \"\x01\x7f\"\r\n"));
+    EXPECT_EQ(refused.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << refused;
+    EXPECT_TRUE(garbled.closed_within(SECONDS_5));
 }
 
 } // namespace

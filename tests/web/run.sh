@@ -2,7 +2,8 @@
 # Builds the page and (unless given) the native harness and the room server
 # beside it, then runs the browser tests: the keyboard, touch, layout, offline
 # and network ones in headless Chromium, and a whole match, offline play and a
-# match by taps in Firefox ESR and WebKitGTK (under Xvfb when there is no display).
+# match by taps in Firefox ESR and WebKitGTK (under Xvfb when there is no display),
+# and in all three what a first visit to the room server fetches.
 # Usage: tests/web/run.sh [path/to/skyhurlers-headless]
 set -euo pipefail
 

@@ -84,9 +84,16 @@ test('cached for good only under the address with the file\'s own hash', async (
   }
   const page = await get('/');
   assert.match(page.body.toString(), /<canvas id="screen"/);
-  const again = await get('/', { 'If-None-Match': page.headers.etag });
-  assert.equal(again.status, 304);
-  assert.equal(again.body.length, 0);
+  const tag = page.headers.etag;
+  for (const [held, status] of [[tag, 304], [`W/${tag}`, 304], [`"old", ${tag}`, 304], ['*', 304],
+    ['"old"', 200], [`${tag}, old`, 200]]) {
+    const again = await get('/', { 'If-None-Match': held });
+    assert.equal(again.status, status, `If-None-Match: ${held}`);
+    assert.equal(again.headers.etag, tag);
+    assert.equal(again.headers['cache-control'], 'no-cache');
+    assert.equal(again.headers.vary, 'Accept-Encoding');
+    assert.equal(again.body.length, status === 304 ? 0 : page.body.length);
+  }
 });
 
 test('nothing outside the folder, and no compressed copy by its own name', async () => {
