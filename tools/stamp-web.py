@@ -83,19 +83,23 @@ INLINED_PROGRAM = re.compile(r'<script data-from="program">.*?</script>', re.S)
 INLINED_SCRIPT = re.compile(r'<script src="skyhurlers-page.js[^"]*"></script>|<script data-from="page">.*?</script>', re.S)
 
 # A byte of the program as a character of a JavaScript string in the page:
-# itself where it can be (compressed, that is nearly the program's own size),
-# escaped where a string or the page would read it otherwise. "<" never
+# the byte plus PROGRAM_SHIFT (modulo 256), so that 0, the commonest by far,
+# is a plain character (a fifth less page than escaping it), and that
+# character itself where it can be (compressed, nearly the program's own
+# size), escaped where a string or the page would read it otherwise. "<" never
 # appears, so nothing inside can end the script or start a comment.
+PROGRAM_SHIFT = 16
 PROGRAM_ESCAPES = {0x00: "\\0", 0x0A: "\\n", 0x0D: "\\r", 0x22: '\\"', 0x3C: "\\x3c", 0x5C: "\\\\"}
 
 
 def program_string(program):
+    codes = [(byte + PROGRAM_SHIFT) % 256 for byte in program]
     parts = []
-    for at, byte in enumerate(program):
-        if byte == 0x00 and at + 1 < len(program) and 0x30 <= program[at + 1] <= 0x39:
+    for at, code in enumerate(codes):
+        if code == 0x00 and at + 1 < len(codes) and 0x30 <= codes[at + 1] <= 0x39:
             parts.append("\\x00")  # "\0" before a digit would read as another escape
         else:
-            parts.append(PROGRAM_ESCAPES.get(byte, chr(byte)))
+            parts.append(PROGRAM_ESCAPES.get(code, chr(code)))
     return "".join(parts)
 
 
@@ -129,7 +133,7 @@ def inline(dist, page):
     page = INLINED_STYLE.sub(lambda _: f'<style data-from="style.css">\n{style}</style>', page)
     program = program_string((dist / PROGRAM).read_bytes())
     page = INLINED_PROGRAM.sub(
-        lambda _: f'<script data-from="program">window.skyhurlersEarly.compile("{program}");</script>', page)
+        lambda _: f'<script data-from="program">window.skyhurlersEarly.compile("{program}", {PROGRAM_SHIFT});</script>', page)
     script = bundle(dist)
     return INLINED_SCRIPT.sub(lambda _: f'<script data-from="page">\n{script}</script>', page)
 
