@@ -240,6 +240,15 @@ struct server::impl final : outbox {
         // Closes after what was sent before, and waits a moment for the client's answer.
         void close() { end_with(CLOSE_NORMAL, after_close::wait_for_answer); }
 
+        // At the end of the loop's turn: what every read of the turn queued
+        // goes in one write, so that under load fewer, fuller writes go out.
+        void flush() {
+            flush_due_ = false;
+            if (!writing_ && !dropped_ && !waiting_.empty()) {
+                write_waiting();
+            }
+        }
+
         // One pass of the idle sweep: a ping to a socket quiet for half the
         // idle time, the end for one quiet for all of it or past its closing time.
         void sweep(long now_ms) {
@@ -381,8 +390,9 @@ struct server::impl final : outbox {
             owner_.counters.queued(frame->size());
             queued_ += frame->size();
             waiting_.push_back(frame);
-            if (!writing_) {
-                write_waiting();
+            if (!writing_ && !flush_due_) {
+                flush_due_ = true;
+                owner_.flush_later(shared_from_this());
             }
         }
 
@@ -513,7 +523,8 @@ struct server::impl final : outbox {
         std::vector<asio::const_buffer> buffers_;
         std::size_t queued_ = 0; // bytes of both
         bool writing_ = false;
-        bool closing_ = false; // a close frame is queued: nothing more is sent
+        bool flush_due_ = false; // a flush is waiting for the turn's end
+        bool closing_ = false;   // a close frame is queued: nothing more is sent
         after_close answer_ = after_close::nothing;
         long linger_until_ms_ = -1; // once the close frame is written
         long heard_ms_ = 0;         // when the client last sent anything
@@ -618,6 +629,24 @@ struct server::impl final : outbox {
     void note(const std::string &line) override {
         std::fprintf(stderr, "room server: %s\n", line.c_str());
     }
+    // One flush for every socket that was sent to in this turn, posted once:
+    // it runs after the reads the loop has already woken for.
+    void flush_later(std::shared_ptr<ws_session> session) {
+        due_flushes.push_back(std::move(session));
+        if (!flush_posted) {
+            flush_posted = true;
+            asio::post(io, [this] { flush_all(); });
+        }
+    }
+    void flush_all() {
+        flush_posted = false;
+        flushing.swap(due_flushes);
+        for (const auto &each : flushing) {
+            each->flush();
+        }
+        flushing.clear();
+    }
+
     std::shared_ptr<ws_session> find(client_id client) {
         const auto found = sockets.find(client);
         return found == sockets.end() ? nullptr : found->second.lock();
@@ -762,6 +791,9 @@ struct server::impl final : outbox {
     std::atomic<client_id> next_id{1};
     std::unordered_map<client_id, std::weak_ptr<ws_session>> sockets;
     std::unordered_set<ws_session *> live; // every socket past its upgrade, for the sweep
+    std::vector<std::shared_ptr<ws_session>> due_flushes; // sent to in this turn
+    std::vector<std::shared_ptr<ws_session>> flushing;    // being flushed
+    bool flush_posted = false;
     const shared_frame ping = server_frame(frame_opcode::ping, nullptr, 0);
     std::map<client_id, local_client> locals; // clients in this process
     sequencer key_sequencer; // last: it is made after, and gone before, what it sends through
