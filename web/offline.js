@@ -64,10 +64,11 @@
     hadController = true;
   });
 
-  // What this page has loaded goes into its build's cache before the worker
-  // installs, which keeps what is this build's and fetches only the rest: a
-  // browser without an HTTP cache (WebKit's private session) would send it all
-  // again. Bounded, as the host may have gone silent since.
+  // The page (which holds the scripts and the program) goes into its build's
+  // cache before the worker installs, which keeps what is this build's and
+  // fetches only the rest: a browser without an HTTP cache (WebKit's private
+  // session) would send it all again. Bounded, as the host may have gone
+  // silent since.
   var HAND_OVER_MS = 5000;
 
   // The page's very bytes, rebuilt from itself: the build wrote what lies
@@ -92,18 +93,11 @@
     if (hadController || !window.caches) {
       return Promise.resolve();
     }
-    // The program's own answer, as the page's head got it (the largest file);
-    // the page (which holds the scripts) rebuilt, or asked for again from the HTTP cache.
-    var done = window.skyhurlersEarly.program.then(function (program) {
-      return caches.open('skyhurlers-' + build).then(function (cache) {
-        var page = rebuiltPage();
-        var kept = [page ? cache.put('index.html', page) : fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
-          return response.ok ? cache.put('index.html', response) : undefined;
-        })];
-        if (program.ok && !program.bodyUsed) {
-          kept.push(cache.put(program.url, program.clone()));
-        }
-        return Promise.all(kept);
+    // The page rebuilt from itself, or asked for again from the HTTP cache.
+    var done = caches.open('skyhurlers-' + build).then(function (cache) {
+      var page = rebuiltPage();
+      return page ? cache.put('index.html', page) : fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
+        return response.ok ? cache.put('index.html', response) : undefined;
       });
     });
     var late = new Promise(function (give) {
