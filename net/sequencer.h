@@ -117,6 +117,7 @@ class sequencer {
     std::function<std::uint32_t()> clock_value_;
     std::string prefix_;
     std::map<client_id, client_state> clients_;
+    std::vector<client_id> awaiting_hello_; // connected with no hello yet, at the last expire
     std::vector<std::shared_ptr<room>> rooms_;
     std::map<std::string, address_use> addresses_;
     std::uint64_t next_serial_ = 1;
