@@ -3,7 +3,9 @@
 // trip after they left, and a new connection waits one round trip before its
 // first byte, as a handshake would. Unlike a browser's own throttling it slows
 // every request and socket alike. It can also become a host that takes every
-// connection and never answers. It counts the bytes sent to the browser.
+// connection and never answers. It counts the bytes sent to the browser, and
+// tells an observer (`link.observe`) when each connection opens, each request
+// leaves the browser and each piece of an answer reaches it.
 import { connect, createServer } from 'node:net';
 
 const PIECE = 4096;
@@ -57,7 +59,9 @@ export async function shapedLink(targetPort, { kbitPerSecond = 400, roundTripMs 
   const up = new Direction(bytesPerMs, roundTripMs / 2);
   const down = new Direction(bytesPerMs, roundTripMs / 2);
   const open = new Set();
-  const link = { silent: false, bytesDown: 0 };
+  const link = { silent: false, bytesDown: 0, observe: null };
+  let connections = 0;
+  const tell = (event) => link.observe?.({ at: performance.now(), ...event });
 
   const server = createServer((client) => {
     open.add(client);
@@ -66,6 +70,8 @@ export async function shapedLink(targetPort, { kbitPerSecond = 400, roundTripMs 
     if (link.silent) {
       return;
     }
+    const connection = ++connections;
+    tell({ connection, kind: 'open' });
     const upstream = connect(targetPort, '127.0.0.1');
     open.add(upstream);
     upstream.on('close', () => {
@@ -82,6 +88,7 @@ export async function shapedLink(targetPort, { kbitPerSecond = 400, roundTripMs 
       held.forEach((chunk) => up.send(chunk, (piece) => upstream.write(piece)));
     }, roundTripMs);
     client.on('data', (chunk) => {
+      tell({ connection, kind: 'request', text: chunk.toString('latin1', 0, Math.min(chunk.length, 200)) });
       if (ready) {
         up.send(chunk, (piece) => upstream.write(piece));
       } else {
@@ -90,7 +97,10 @@ export async function shapedLink(targetPort, { kbitPerSecond = 400, roundTripMs 
     });
     upstream.on('data', (chunk) => {
       link.bytesDown += chunk.length;
-      down.send(chunk, (piece) => client.destroyed || client.write(piece));
+      down.send(chunk, (piece) => {
+        tell({ connection, kind: 'answer', bytes: piece.length });
+        return client.destroyed || client.write(piece);
+      });
     });
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));

@@ -207,6 +207,9 @@ def record_rows(table, get):
 # The servers of the network figures, each as its own process: ours first, then
 # the ones it is compared with (bench/net/load_measure.cpp says what each does).
 COMPARED = (("relay", "ws"), ("echo", "echo"))
+# A mode run by one process of several event loops, and the mode of several
+# processes under the same load, whose ws and echo it is compared with too.
+SAME_LOAD_AS = {"load-10000-threads": "load-10000"}
 
 
 def field_wasm_rows(table, native_path, wasm_path, reason):
@@ -242,13 +245,25 @@ def net_rows(table, folder, reason):
         except (OSError, ValueError):
             return None
 
+    def beside(mode):
+        """The runs beside `mode`'s: ws and echo, and for one process of
+        several event loops the processes of its load beside it."""
+        processes = SAME_LOAD_AS.get(mode)
+        others = {label: read(f"{processes or mode}-{wire}") for wire, label in COMPARED}
+        if processes:
+            others = {f"{processes_of(processes)} processes": read(f"{processes}-room"), **others}
+        return others
+
+    def processes_of(mode):
+        return (read(f"{mode}-room") or {}).get("processes", "its")
+
     def side_by_side(figure, target, mode, key, form, check):
         ours = read(f"{mode}-room")
         if ours is None:
             table.add(figure, target, f"not measured: {reason}", "", "", False)
             return
         value = ours[key]
-        others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
+        others = beside(mode)
         baseline = " · ".join(f"{label} {form.format(other[key])}"
                               for label, other in others.items() if other)
         ratio = ", ".join(f"{times(value / other[key])} {label}"
@@ -267,7 +282,7 @@ def net_rows(table, folder, reason):
                     + (f", {run['clients_cut_off']} clients cut off" if run["clients_cut_off"]
                        else "")
                     + (f", {run['reconnects']:,} returns" if run.get("reconnects") else ""))
-        others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
+        others = beside(mode)
         baseline = " · ".join(f"{label} {text(other)}" for label, other in others.items() if other)
         table.add(figure, "none", text(ours), baseline, "",
                   ours["lost"] == 0 and ours["clients_cut_off"] == 0)
@@ -346,6 +361,8 @@ def net_rows(table, folder, reason):
         ("reconnect", "{rooms} rooms, every client leaving and coming back with its token "
          "every 10 s", 10.0, 100.0),
         ("load-10000", "{rooms} rooms on {processes} processes (4 cores)", 10.0, 500.0),
+        ("load-10000-threads", "{rooms} rooms in one process of 4 event loops "
+         "(--threads 4, 4 cores)", 10.0, 500.0),
     )
     for mode, title, p99_limit, memory_limit in loads:
         load = read(f"{mode}-room") or {}
@@ -371,7 +388,9 @@ def net_rows(table, folder, reason):
 
 def proxy_rows(table, folder, reason):
     """Three servers behind nginx (bench/net/behind_nginx.py): a room's round trip
-    through it as a ratio to the direct one, and each server's share of the load."""
+    through it as a ratio to the direct one and to a bare relay's (the floor),
+    taken in turns with the same processes running, and each server's share of
+    the load beside three servers reached directly."""
     if folder is not None:
         reason = "its run failed (see bench/run's output; it needs nginx)"
 
@@ -382,46 +401,65 @@ def proxy_rows(table, folder, reason):
         except (OSError, TypeError, ValueError):
             return None
 
+    def rounds(mode, wire, key):
+        """The median of each round's figure, or None if a round is missing."""
+        figures = []
+        for round in range(1, 100):
+            measured = read(f"{mode}-{round}-{wire}")
+            if measured is None:
+                break
+            figures.append(measured[key])
+        return statistics.median(figures) if figures else None
+
     for mode, how in (("paced", "a key every 40 ms"), ("back-to-back", "back to back")):
-        direct, proxied = read(f"{mode}-room"), read(f"{mode}-proxy")
         for key, which in (("round_trip_median_ms", "median"),
                            ("round_trip_p99_ms", "99th percentile")):
             figure = f"Network: key round trip through nginx to one of three servers, {how}, {which}"
-            if direct is None or proxied is None or direct[key] <= 0:
+            direct, relay, proxied = (rounds(mode, wire, key)
+                                      for wire in ("proxy-direct", "proxy-splice", "proxy"))
+            if direct is None or relay is None or proxied is None or direct <= 0 or relay <= 0:
                 table.add(figure, "≤ 2× direct", f"not measured: {reason}", "", "", False)
                 continue
-            ratio = proxied[key] / direct[key]
-            table.add(figure, "≤ 2× direct", f"{proxied[key]:.3f} ms",
-                      f"direct {direct[key]:.3f} ms", f"{times(ratio)} direct", ratio <= 2)
+            ratio = proxied / direct
+            table.add(figure, "≤ 2× direct", f"{proxied:.3f} ms",
+                      f"direct {direct:.3f} ms · bare relay {relay:.3f} ms",
+                      f"{times(ratio)} direct (the bare relay {times(relay / direct)}), "
+                      f"{times(proxied / relay)} relay", ratio <= 2)
 
     load, servers = read("load-3000-proxy"), read("load-3000-proxy-servers")
     figure = "Network: 3000 rooms of 2 clients typing 10 keys/s for 30 s through nginx to three servers"
     if load is None or servers is None:
         table.add(figure, "—", f"not measured: {reason}", "", "", False)
         return
-    direct = read("load-room") or {}
-    table.add(f"{figure}, round trip, median", "—", f"{load['round_trip_median_ms']:.3f} ms",
-              f"one server, 1000 rooms, direct {direct.get('round_trip_median_ms', 0):.3f} ms",
-              "", None)
+    direct = read("load-3000-room") or {}
+
+    def beside(key):
+        value = direct.get(key)
+        return f"three servers direct {value:.3f} ms" if value else ""
+
+    table.add(f"{figure}, round trip, median, load average {load['load_average']:.1f}", "—",
+              f"{load['round_trip_median_ms']:.3f} ms", beside("round_trip_median_ms"), "", None)
     table.add("Network: the same, round trip, 99th percentile", "≤ 10 ms",
-              f"{load['round_trip_p99_ms']:.3f} ms",
-              f"one server, 1000 rooms, direct {direct.get('round_trip_p99_ms', 0):.3f} ms", "",
+              f"{load['round_trip_p99_ms']:.3f} ms", beside("round_trip_p99_ms"), "",
               load["round_trip_p99_ms"] <= 10)
+    lost_direct = (f"three servers direct {direct['lost']} of {direct['keys_sent']:,} keys"
+                   if direct else "")
     table.add("Network: the same, keys lost after a 10 s drain", "none",
-              f"{load['lost']} of {load['keys_sent']:,} keys", "", "",
+              f"{load['lost']} of {load['keys_sent']:,} keys", lost_direct, "",
               load["lost"] == 0 and load["clients_cut_off"] == 0)
     each = servers["servers"]
     table.add("Network: the same, each server's rooms", "—",
               " · ".join(f"{s['prefix']} {s['rooms']}" for s in each), "", "", None)
+    cpu_direct = (f"three servers direct {direct['server_cpu_percent'] / 3:.0f} % each; "
+                  if direct else "")
     table.add("Network: the same, each server's CPU (its busiest 5 s)", "—",
               " · ".join(f"{s['prefix']} {s['cpu_percent']:.0f} %" for s in each),
-              f"one server, 1000 rooms {direct.get('server_cpu_percent', 0):.0f} %; "
-              f"nginx ({servers['nginx_workers']} workers) {servers['nginx_cpu_percent']:.0f} %",
-              "", None)
+              f"{cpu_direct}nginx ({servers['nginx_workers']} workers) "
+              f"{servers['nginx_cpu_percent']:.0f} %", "", None)
     table.add("Network: the same, each server's peak memory", "≤ 100 MB",
               " · ".join(f"{s['prefix']} {s['peak_mb']:.1f} MB" for s in each),
-              f"one server, 1000 rooms {direct.get('server_peak_mb', 0):.1f} MB", "",
-              all(s["peak_mb"] <= 100 for s in each))
+              f"three servers direct {direct['server_peak_mb'] / 3:.1f} MB each" if direct else "",
+              "", all(s["peak_mb"] <= 100 for s in each))
 
 
 def desktop_rows(table, figures, reason):
@@ -502,6 +540,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("bench_json", nargs="?")
     parser.add_argument("--net-only", action="store_true")
+    parser.add_argument("--proxy-only", action="store_true")
     parser.add_argument("--field-native")
     parser.add_argument("--field-wasm")
     parser.add_argument("--field-wasm-missing", default="the WebAssembly build was not run")
@@ -513,6 +552,10 @@ def main():
     options = parser.parse_args()
 
     table = Table()
+    if options.proxy_only:
+        proxy_rows(table, options.net, options.net_missing)
+        print(table.text())
+        return
     if options.net_only:
         net_rows(table, options.net, options.net_missing)
         proxy_rows(table, options.net, options.net_missing)

@@ -6,9 +6,10 @@
 // the title screen (no cache, no service worker), the same served plainly
 // (uncompressed), and the start from the offline copy while the host takes
 // connections and never answers. Then the bytes of a first visit (the page and
-// its offline copy) in Chromium, Firefox ESR and WebKitGTK, and Lighthouse's
-// mobile audit (its own simulated phone, served directly). Prints the rows of
-// the README's performance table.
+// its offline copy) in Chromium, Firefox ESR and WebKitGTK (driven, whose
+// private session keeps no HTTP cache, and with a profile of its own), and
+// Lighthouse's mobile audit (its own simulated phone, served directly). Prints
+// the rows of the README's performance table.
 // Usage: node bench/web_load.mjs DIST [RUNS]   (WebKit needs a display)
 import { spawn, execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
@@ -20,7 +21,9 @@ import { shapedLink } from './shaped_link.mjs';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const require = createRequire(join(root, 'tests', 'web', 'package.json'));
 const { chromium } = require('playwright-core');
-const { ENGINES } = await import(join(root, 'tests', 'web', 'engines.mjs'));
+const { ENGINES, MINIBROWSER } = await import(join(root, 'tests', 'web', 'engines.mjs'));
+const { recordingLink } = await import(join(root, 'tests', 'web', 'recording_link.mjs'));
+const { offlineAddresses, profileVisit } = await import(join(root, 'bench', 'webkit_profile_visit.mjs'));
 
 const dist = resolve(process.argv[2] ?? join(root, 'build', 'web-dist'));
 const runs = Math.max(1, Math.min(20, Number(process.argv[3] ?? 5)));
@@ -117,7 +120,9 @@ function median(values) {
 
 const server = await startServer([join(root, 'tools', 'web-server.py'), dist, '0']);
 const plainServer = await startServer(['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dist, '0'], 'ignore');
-const link = await shapedLink(server.port);
+// The host's requests noted behind the shaped link, for a browser no script can be asked of.
+const recorder = await recordingLink(server.port);
+const link = await shapedLink(recorder.port);
 const plainLink = await shapedLink(plainServer.port);
 const executablePath = execFileSync('which', ['chromium']).toString().trim();
 const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-quic'];
@@ -150,6 +155,11 @@ try {
       await engine.close();
     }
   }
+  const before = link.bytesDown;
+  recorder.requests = [];
+  await profileVisit(MINIBROWSER, link.url, { asked: () => new Set(recorder.requests.map((r) => r.address)),
+    activity: () => link.bytesDown, addresses: offlineAddresses(dist), quietMs: QUIET_MS, timeoutMs: TIMEOUT_MS });
+  bytes['WebKit, own profile'] = link.bytesDown - before;
   process.stderr.write(`first visit's bytes: ${JSON.stringify(bytes)}\n`);
   const audit = lighthouse(`http://127.0.0.1:${server.port}/`, executablePath);
   process.stderr.write(`Lighthouse: ${JSON.stringify(audit)}\n`);
@@ -176,6 +186,7 @@ try {
 } finally {
   await browser.close();
   await link.close();
+  await recorder.close();
   await plainLink.close();
   server.stop();
   plainServer.stop();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Stamps a built page folder with its build: every file the page loads gets
-its content hash in its address (so it can be cached for good), the page's
-scripts and the game's are joined into one and put inside the page with its
-style sheet (on a slow link every request costs a round trip), the service
+its content hash in its address (so it can be cached for good), the game's
+program and the page's scripts (joined into one with the game's) are put
+inside the page with its style sheet (on a slow link every request costs a
+round trip), the service
 worker gets the build's name and the list of files with their SHA-256, the
 manifest lists the icons there are, favicon.ico is made from the smallest
 icon, and each file gets gzip and (if the brotli tool is there) brotli copies
@@ -26,7 +27,9 @@ from pathlib import Path
 BUNDLED = ["shrink.js", "page.js", "touch-keys.js", "match.js", "facts.js", "playback.js", "offline.js",
            "computer.js", "rooms.js", "net.js", "skyhurlers.js"]
 # Loaded by the page under an address with its hash: cached for good.
-VERSIONED = ["skyhurlers.wasm", "skyhurlers.data"]
+VERSIONED = ["skyhurlers.data"]
+# The game's WebAssembly program, which the page carries as a string.
+PROGRAM = "skyhurlers.wasm"
 COMPRESSED_SUFFIXES = {".html", ".css", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".md",
                        ".txt"}
 ICON_NAME = re.compile(r"^skyhurlers-(\d+)\.png$")
@@ -72,16 +75,32 @@ def write_manifest(dist, found):
     path.write_text(json.dumps(manifest, indent=2) + "\n")
 
 
-# The style sheet and the scripts go inside the page, which the first picture
-# needs anyway: its bytes come on the page's connection at once, while the
-# program's request (the page's head) waits its round trip.
+# The style sheet, the program and the scripts go inside the page, which the
+# first picture needs anyway: a file of its own would be asked for only once
+# the page had come, a round trip later.
 INLINED_STYLE = re.compile(r'<link rel="stylesheet" href="style.css[^"]*">|<style data-from="style.css">.*?</style>', re.S)
+INLINED_PROGRAM = re.compile(r'<script data-from="program">.*?</script>', re.S)
 INLINED_SCRIPT = re.compile(r'<script src="skyhurlers-page.js[^"]*"></script>|<script data-from="page">.*?</script>', re.S)
 
+# A byte of the program as a character of a JavaScript string in the page:
+# the byte plus PROGRAM_SHIFT (modulo 256), so that 0, the commonest by far,
+# is a plain character (a fifth less page than escaping it), and that
+# character itself where it can be (compressed, nearly the program's own
+# size), escaped where a string or the page would read it otherwise. "<" never
+# appears, so nothing inside can end the script or start a comment.
+PROGRAM_SHIFT = 16
+PROGRAM_ESCAPES = {0x00: "\\0", 0x0A: "\\n", 0x0D: "\\r", 0x22: '\\"', 0x3C: "\\x3c", 0x5C: "\\\\"}
 
-# The first thing the joined script does: ask for the program, now that the
-# page has come whole and its connection is free (index.html's head).
-ASK_FOR_PROGRAM = "window.skyhurlersEarly.askForProgram();\n"
+
+def program_string(program):
+    codes = [(byte + PROGRAM_SHIFT) % 256 for byte in program]
+    parts = []
+    for at, code in enumerate(codes):
+        if code == 0x00 and at + 1 < len(codes) and 0x30 <= codes[at + 1] <= 0x39:
+            parts.append("\\x00")  # "\0" before a digit would read as another escape
+        else:
+            parts.append(PROGRAM_ESCAPES.get(code, chr(code)))
+    return "".join(parts)
 
 
 def minified(text):
@@ -101,7 +120,7 @@ def minified(text):
 
 
 def bundle(dist):
-    parts = [ASK_FOR_PROGRAM]
+    parts = []
     for name in BUNDLED:
         text = (dist / name).read_text(encoding="utf-8")
         parts.append(f"// {name}\n{text}" + ("" if text.endswith("\n") else "\n"))
@@ -112,6 +131,9 @@ def bundle(dist):
 def inline(dist, page):
     style = (dist / "style.css").read_text(encoding="utf-8")
     page = INLINED_STYLE.sub(lambda _: f'<style data-from="style.css">\n{style}</style>', page)
+    program = program_string((dist / PROGRAM).read_bytes())
+    page = INLINED_PROGRAM.sub(
+        lambda _: f'<script data-from="program">window.skyhurlersEarly.compile("{program}", {PROGRAM_SHIFT});</script>', page)
     script = bundle(dist)
     return INLINED_SCRIPT.sub(lambda _: f'<script data-from="page">\n{script}</script>', page)
 
@@ -121,7 +143,7 @@ def stamp(dist):
     write_favicon(dist, found)
     write_manifest(dist, found)
     index = dist / "index.html"
-    page = inline(dist, index.read_text())
+    page = inline(dist, index.read_text(encoding="utf-8"))
     files = []
     for name in VERSIONED:
         path = dist / name
@@ -138,7 +160,7 @@ def stamp(dist):
     unstamped = re.sub(r'<meta name="build" content="[^"]*">', "", page)
     build = hashlib.sha256((unstamped + json.dumps(files)).encode()).hexdigest()[:16]
     page = re.sub(r'<meta name="build" content="[^"]*">', f'<meta name="build" content="{build}">', page)
-    index.write_text(page)
+    index.write_text(page, encoding="utf-8")
     files.insert(0, {"url": "index.html", "sha256": sha256(index)})
 
     worker = dist / "sw.js"

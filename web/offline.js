@@ -64,27 +64,19 @@
     hadController = true;
   });
 
-  // What this page has loaded goes into its build's cache before the worker
-  // installs, which keeps what is this build's and fetches only the rest: in
-  // WebKit the worker's requests miss the page's HTTP cache. Bounded, as the
-  // host may have gone silent since.
+  // The page (which holds the scripts and the program) goes into its build's
+  // cache before the worker installs, which keeps what is this build's and
+  // fetches only the rest: in WebKit the worker's requests miss the page's
+  // HTTP cache. Bounded, as the host may have gone silent since.
   var HAND_OVER_MS = 5000;
 
   function handOver() {
     if (hadController || !window.caches) {
       return Promise.resolve();
     }
-    // The program's own answer, as the page's head got it (the largest file);
-    // the page (which holds the scripts) asked for again from the HTTP cache.
-    var done = window.skyhurlersEarly.program.then(function (program) {
-      return caches.open('skyhurlers-' + build).then(function (cache) {
-        var kept = [fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
-          return response.ok ? cache.put('index.html', response) : undefined;
-        })];
-        if (program.ok && !program.bodyUsed) {
-          kept.push(cache.put(program.url, program.clone()));
-        }
-        return Promise.all(kept);
+    var done = caches.open('skyhurlers-' + build).then(function (cache) {
+      return fetch(location.href.split('#')[0], { cache: 'force-cache' }).then(function (response) {
+        return response.ok ? cache.put('index.html', response) : undefined;
       });
     });
     var late = new Promise(function (give) {

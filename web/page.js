@@ -12,10 +12,8 @@ var Module = (function () {
   var muteButton = document.getElementById('mute');
   var fullscreenButton = document.getElementById('fullscreen');
   var playAgainButton = document.getElementById('play-again');
-  // The program was asked for by the page's head, before any script came, and
-  // that one answer is what the game's script compiles: no preload hint, which
-  // not every engine matches to the script's own request (it then loads it twice).
-  var wasmResponse = window.skyhurlersEarly.program;
+  // The program comes inside the page, after this script (index.html's head).
+  var compiledProgram = window.skyhurlersEarly.program;
   var WIDTH = 640;
   var HEIGHT = 480;
   var MARGIN = 8;
@@ -402,19 +400,9 @@ var Module = (function () {
   return {
     canvas: canvas,
     instantiateWasm: function (imports, receive) {
-      wasmResponse.then(function (response) {
-        if (!response.ok) {
-          throw new Error(response.url + ': ' + response.status);
-        }
-        // A server that sends another type defeats streaming; the bytes still do.
-        return WebAssembly.instantiateStreaming(response.clone(), imports).catch(function () {
-          return response.arrayBuffer().then(function (bytes) {
-            return WebAssembly.instantiate(bytes, imports);
-          });
-        });
-      }).then(function (result) {
-        receive(result.instance, result.module);
-      }, function (error) {
+      compiledProgram.then(function (module) {
+        receive(new WebAssembly.Instance(module, imports), module);
+      }).catch(function (error) {
         showStatus('The game could not be loaded: ' + error.message);
       });
       return {};

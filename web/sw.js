@@ -18,8 +18,8 @@ function hex(buffer) {
 // just loaded it, and its hash is checked); any other is confirmed by the
 // server first. Each waits at most FETCH_MS, so a silent host fails the
 // install instead of holding it. A file the page has put in the cache already
-// (offline.js) is kept without a fetch if it is this build's: WebKit's worker
-// does not reach the page's HTTP cache and would load it all again.
+// (offline.js) is kept without a fetch if it is this build's: a browser that
+// keeps no HTTP cache (WebKit's private session) would load it all again.
 var FETCH_MS = 30000;
 
 function ofThisBuild(file, response) {

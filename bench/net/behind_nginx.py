@@ -75,7 +75,7 @@ def rooms(port):
     return 0
 
 
-def configuration(home, ports, listen):
+def configuration(home, ports, listen, workers):
     site = (SHIPPED / "skyhurlers.conf").read_text()
     for old, new in [("    listen [::]:80;\n", ""), ("    listen [::]:443 ssl;\n", ""),
                      ("listen 80;", f"listen 127.0.0.1:{listen};")]:
@@ -94,7 +94,7 @@ def configuration(home, ports, listen):
         (SHIPPED / "skyhurlers-sockets.conf").read_text())
     temp = home / "temp"
     (home / "nginx.conf").write_text(f"""daemon off;
-worker_processes {NGINX_WORKERS};
+worker_processes {workers};
 worker_rlimit_nofile 19000;
 pid {home}/nginx.pid;
 error_log {home}/error.log;
@@ -122,10 +122,27 @@ def nginx_ticks(master):
     return total
 
 
-def main():
-    if len(sys.argv) < 3:
+def options(arguments):
+    """(the path a key takes, the relay, nginx's workers, the rest) from the command line."""
+    via, relay, workers = "nginx", None, NGINX_WORKERS
+    while arguments and arguments[0].startswith("--"):
+        if arguments[0] == "--direct":
+            via, arguments = "direct", arguments[1:]
+        elif arguments[0] == "--splice" and len(arguments) > 1:
+            via, relay, arguments = "splice", arguments[1], arguments[2:]
+        elif arguments[0] == "--workers" and len(arguments) > 1 and arguments[1].isdigit() \
+                and 1 <= int(arguments[1]) <= 64:
+            workers, arguments = int(arguments[1]), arguments[2:]
+        else:
+            raise SystemExit(__doc__)
+    if len(arguments) < 2:
         raise SystemExit(__doc__)
-    server, report = sys.argv[1], sys.argv[2]
+    return via, relay, workers, arguments
+
+
+def main():
+    via, relay, workers, arguments = options(sys.argv[1:])
+    server, report = arguments[0], arguments[1]
     nginx = next((p for p in (pathlib.Path(d) / "nginx" for d in
                               os.environ.get("PATH", "").split(":") + ["/usr/sbin"])
                   if p.is_file() and os.access(p, os.X_OK)), None)
@@ -142,11 +159,11 @@ def main():
             for prefix in PREFIXES:
                 process, port = started(
                     [server, "--port", "0", "--bind", "127.0.0.1", "--prefix", prefix,
-                     "--trusted-proxy", "127.0.0.1", "--metrics"] + sys.argv[3:], log)
+                     "--trusted-proxy", "127.0.0.1", "--metrics"] + arguments[2:], log)
                 children.append(process)
                 ports.append(port)
             listen = free_port()
-            configuration(home, ports, listen)
+            configuration(home, ports, listen, workers)
             children.append(subprocess.Popen([str(nginx), "-p", f"{home}/", "-c",
                                               str(home / "nginx.conf"), "-e",
                                               str(home / "error.log")]))
@@ -160,7 +177,12 @@ def main():
                         raise SystemExit("behind_nginx: nginx did not listen: "
                                          + (home / "error.log").read_text())
                     time.sleep(0.02)
-            print(f"behind nginx: listening on 127.0.0.1 port {listen}", flush=True)
+            if via == "splice":
+                spliced, listen = started([relay, str(ports[0])], log)
+                children.insert(len(PREFIXES), spliced)
+            elif via == "direct":
+                listen = ports[0]
+            print(f"behind nginx: {via}, listening on 127.0.0.1 port {listen}", flush=True)
             samples = []
             most_rooms = [0] * len(PREFIXES)
             parent = os.getppid()
@@ -178,7 +200,7 @@ def main():
                                 "cpu_percent": busiest(samples, at),
                                 "peak_mb": peak_mb(children[at].pid)})
             with open(report, "w") as f:
-                json.dump({"servers": figures, "nginx_workers": NGINX_WORKERS,
+                json.dump({"servers": figures, "via": via, "nginx_workers": workers,
                            "nginx_cpu_percent": busiest(samples, len(PREFIXES))}, f)
         finally:
             for child in children:

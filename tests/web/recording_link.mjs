@@ -82,7 +82,8 @@ export async function recordingLink(targetPort) {
     upstream.on('close', () => open.delete(upstream));
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  link.url = `http://127.0.0.1:${server.address().port}/`;
+  link.port = server.address().port;
+  link.url = `http://127.0.0.1:${link.port}/`;
   link.close = () =>
     new Promise((done) => {
       for (const socket of open) {
