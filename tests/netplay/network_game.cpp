@@ -127,6 +127,22 @@ std::vector<std::uint8_t> hello_frame(net::role wanted, const std::string &code,
         net::client_message(net::hello{protocol, net::GAME_VERSION, wanted, code, token}));
 }
 
+std::vector<net::sequenced_key> keys_read(raw_socket &socket, std::size_t count) {
+    std::vector<net::sequenced_key> keys;
+    while (keys.size() < count) {
+        const auto frame = socket.read_frame(SECONDS_5);
+        if (!frame) {
+            break;
+        }
+        std::string why;
+        const auto message = net::decode_server(frame->data(), frame->size(), why);
+        if (message && std::holds_alternative<net::sequenced_key>(*message)) {
+            keys.push_back(std::get<net::sequenced_key>(*message));
+        }
+    }
+    return keys;
+}
+
 std::optional<net::fault> refusal(raw_socket &socket) {
     while (const auto frame = socket.read_frame(SECONDS_5)) {
         std::string why;

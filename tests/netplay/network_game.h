@@ -67,6 +67,9 @@ std::vector<std::uint8_t> hello_frame(net::role wanted, const std::string &code,
                                       std::uint16_t protocol = net::PROTOCOL_VERSION,
                                       std::uint64_t token = 0);
 
+// The keys a raw socket reads, in order, until `count` or 5 s without a frame.
+std::vector<net::sequenced_key> keys_read(raw_socket &socket, std::size_t count);
+
 // The reason in the error the server sent before closing, if it sent one.
 std::optional<net::fault> refusal(raw_socket &socket);
 

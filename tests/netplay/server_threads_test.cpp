@@ -61,16 +61,8 @@ std::optional<member> greeted(unsigned short port, const std::string &from, net:
 // The room's next keys as this client gets them, status messages passed over.
 std::string keys_seen(raw_socket &socket, std::size_t count) {
     std::string keys;
-    while (keys.size() < count) {
-        const auto frame = socket.read_frame(SECONDS_5);
-        if (!frame) {
-            break;
-        }
-        std::string why;
-        const auto message = net::decode_server(frame->data(), frame->size(), why);
-        if (message && std::holds_alternative<net::sequenced_key>(*message)) {
-            keys += static_cast<char>(std::get<net::sequenced_key>(*message).code);
-        }
+    for (const net::sequenced_key &each : keys_read(socket, count)) {
+        keys += static_cast<char>(each.code);
     }
     return keys;
 }

@@ -51,23 +51,6 @@ bool welcomed(raw_socket &socket) {
     return false;
 }
 
-// The keys a raw socket reads, in order, until `count` or a quiet `limit`.
-std::vector<net::sequenced_key> keys_read(raw_socket &socket, std::size_t count) {
-    std::vector<net::sequenced_key> keys;
-    while (keys.size() < count) {
-        const auto frame = socket.read_frame(SECONDS_5);
-        if (!frame) {
-            break;
-        }
-        std::string why;
-        const auto message = net::decode_server(frame->data(), frame->size(), why);
-        if (message && std::holds_alternative<net::sequenced_key>(*message)) {
-            keys.push_back(std::get<net::sequenced_key>(*message));
-        }
-    }
-    return keys;
-}
-
 std::uint8_t code_of(std::size_t i) { return static_cast<std::uint8_t>('a' + i % 26); }
 
 bool in_typing_order(const std::vector<net::sequenced_key> &keys) {
