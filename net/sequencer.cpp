@@ -70,6 +70,7 @@ void sequencer::connected(client_id client, long now_ms, const std::string &addr
     state.connected_ms = now_ms;
     state.address = address;
     clients_[client] = std::move(state);
+    awaiting_hello_.push_back(client);
 }
 
 void sequencer::received(client_id client, const std::uint8_t *data, std::size_t size,
@@ -441,23 +442,35 @@ void sequencer::leave(client_id client) {
 
 void sequencer::expire(long now_ms) {
     latest_ms_ = std::max(latest_ms_, now_ms);
+    // Only the clients that had no hello at the last look are looked at again.
     std::vector<client_id> late;
-    for (const auto &[client, state] : clients_) {
-        if (state.in == nullptr && now_ms - state.connected_ms >= limits_.handshake_ms) {
+    std::size_t kept = 0;
+    for (const client_id client : awaiting_hello_) {
+        const auto found = clients_.find(client);
+        if (found == clients_.end() || found->second.in != nullptr) {
+            continue;
+        }
+        if (now_ms - found->second.connected_ms >= limits_.handshake_ms) {
             late.push_back(client);
+        } else {
+            awaiting_hello_[kept++] = client;
         }
     }
+    awaiting_hello_.resize(kept);
+    std::sort(late.begin(), late.end());
+    late.erase(std::unique(late.begin(), late.end()), late.end());
     for (const client_id client : late) {
         refuse(client, fault::timeout, "the server waited too long for a hello");
     }
-    for (const std::shared_ptr<room> &each : rooms_) {
-        if (each->empty() && each->empty_since_ms < 0) {
-            each->empty_since_ms = now_ms;
-        }
-    }
     std::vector<std::shared_ptr<room>> abandoned;
     for (const std::shared_ptr<room> &each : rooms_) {
-        if (each->empty() && now_ms - each->empty_since_ms >= limits_.empty_room_ms) {
+        if (!each->empty()) {
+            continue;
+        }
+        if (each->empty_since_ms < 0) {
+            each->empty_since_ms = now_ms;
+        }
+        if (now_ms - each->empty_since_ms >= limits_.empty_room_ms) {
             abandoned.push_back(each);
         }
     }

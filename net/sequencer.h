@@ -121,6 +121,7 @@ class sequencer {
     std::string prefix_;
     std::function<bool(const std::string &)> code_fits_;
     std::map<client_id, client_state> clients_;
+    std::vector<client_id> awaiting_hello_; // connected with no hello yet, at the last expire
     std::vector<std::shared_ptr<room>> rooms_;
     std::map<std::string, address_use> addresses_;
     std::uint64_t next_serial_ = 1;

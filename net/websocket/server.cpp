@@ -41,7 +41,6 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace net {
@@ -56,6 +55,8 @@ using tcp = asio::ip::tcp;
 constexpr auto LINGER_TIME = std::chrono::seconds(2); // reading what follows a refusal
 constexpr std::chrono::milliseconds LINGER_MS = LINGER_TIME;
 constexpr std::size_t LINGER_CAP = 65536;
+constexpr long NEVER = std::numeric_limits<long>::max();
+constexpr std::size_t NO_SLOT = std::numeric_limits<std::size_t>::max();
 constexpr auto FIRST_ACCEPT_PAUSE = std::chrono::milliseconds(50);
 constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
 constexpr auto DRAIN_TIME = std::chrono::seconds(3);
@@ -233,7 +234,7 @@ struct server::impl final : outbox {
               reader_(CLIENT_MESSAGE_CAP) {}
         ~ws_session() {
             owner_.counters.sent(queued_);
-            owner_.live.erase(this);
+            owner_.forget_sweep(sweep_slot_);
         }
         ws_session(const ws_session &) = delete;
         ws_session &operator=(const ws_session &) = delete;
@@ -300,23 +301,36 @@ struct server::impl final : outbox {
         }
 
         // One pass of the idle sweep: a ping to a socket quiet for half the
-        // idle time, the end for one quiet for all of it or past its closing time.
-        void sweep(long now_ms) {
+        // idle time, the end for one quiet for all of it or past its closing
+        // time, or whose close frame has not gone out in the idle time. Gives
+        // when the sweep must look again, never later than that time: a
+        // socket's times only move on.
+        long sweep(long now_ms) {
+            const long idle = owner_.settings.idle_ms;
+            if (dropped_) {
+                return NEVER;
+            }
             if (closing_) {
-                if (linger_until_ms_ >= 0 && now_ms >= linger_until_ms_) {
+                const long until = linger_until_ms_ >= 0 ? linger_until_ms_ : closing_ms_ + idle;
+                if (now_ms >= until) {
                     drop();
+                    return NEVER;
                 }
-                return;
+                return until;
             }
             const long quiet = now_ms - heard_ms_;
-            if (quiet >= owner_.settings.idle_ms) {
+            if (quiet >= idle) {
                 ++owner_.counters.idle_closed;
                 drop();
-            } else if (quiet >= owner_.settings.idle_ms / 2 && !pinged_) {
+                return NEVER;
+            }
+            if (quiet >= idle / 2 && !pinged_) {
                 pinged_ = true;
                 send(owner_.ping);
             }
+            return heard_ms_ + (pinged_ ? idle : idle / 2);
         }
+        void moved_to_slot(std::size_t slot) { sweep_slot_ = slot; }
 
       private:
         enum class after_close { nothing, wait_for_answer, end };
@@ -337,8 +351,8 @@ struct server::impl final : outbox {
             socket_.non_blocking(true, ignored);
             id_ = owner_.next_id++;
             owner_.sockets[id_] = weak_from_this();
-            owner_.live.insert(this);
             heard_ms_ = owner_.now_ms();
+            sweep_slot_ = owner_.sweep_from(this, heard_ms_);
             owner_.key_sequencer.connected(id_, heard_ms_, seat_->address);
         }
 
@@ -544,12 +558,14 @@ struct server::impl final : outbox {
                 return;
             }
             closing_ = true;
+            closing_ms_ = owner_.now_ms();
             answer_ = then;
             queue(close_frame(code));
         }
 
         void closed_frame_written() {
             linger_until_ms_ = owner_.now_ms() + static_cast<long>(LINGER_MS.count());
+            owner_.sweep_at(sweep_slot_, linger_until_ms_);
             if (answer_ == after_close::end) {
                 beast::error_code ignored;
                 socket_.shutdown(tcp::socket::shutdown_send, ignored);
@@ -608,8 +624,10 @@ struct server::impl final : outbox {
         bool flush_due_ = false; // a flush is waiting for the turn's end
         bool closing_ = false;   // a close frame is queued: nothing more is sent
         after_close answer_ = after_close::nothing;
+        long closing_ms_ = 0;       // when the close frame was queued
         long linger_until_ms_ = -1; // once the close frame is written
-        long heard_ms_ = 0;         // when the client last sent anything
+        std::size_t sweep_slot_ = NO_SLOT;
+        long heard_ms_ = 0; // when the client last sent anything
         bool pinged_ = false;
         bool dropped_ = false;
         bool finished_ = false;
@@ -860,15 +878,32 @@ struct server::impl final : outbox {
         });
     }
 
-    // Every socket's idle and closing times, by this one timer rather than one a socket.
+    // Every socket's idle and closing times, by this one timer rather than
+    // one a socket; only the sockets whose time may have come are touched.
+    // A socket's sweep neither ends nor opens one, so the slots stay put.
     void sweep(long now) {
-        std::vector<std::shared_ptr<ws_session>> due;
-        for (ws_session *each : live) {
-            due.push_back(each->shared_from_this());
+        for (sweep_slot &each : sweep_slots) {
+            if (each.due_ms <= now) {
+                each.due_ms = each.session->sweep(now);
+            }
         }
-        for (const auto &each : due) {
-            each->sweep(now);
+    }
+    std::size_t sweep_from(ws_session *session, long heard_ms) {
+        sweep_slots.push_back({session, heard_ms + settings.idle_ms / 2});
+        return sweep_slots.size() - 1;
+    }
+    void sweep_at(std::size_t slot, long due_ms) {
+        if (slot != NO_SLOT) {
+            sweep_slots[slot].due_ms = std::min(sweep_slots[slot].due_ms, due_ms);
         }
+    }
+    void forget_sweep(std::size_t slot) {
+        if (slot == NO_SLOT) {
+            return;
+        }
+        sweep_slots[slot] = sweep_slots.back();
+        sweep_slots[slot].session->moved_to_slot(slot);
+        sweep_slots.pop_back();
     }
 
     void begin_drain() {
@@ -892,11 +927,17 @@ struct server::impl final : outbox {
     unsigned short port = 0;
     // Before io, as what follows: sessions that never ran out end with it, and leave these.
     server_counters counters;
-    std::unordered_set<ws_session *> live; // every socket past its upgrade, for the sweep
     std::optional<asio::ip::address> proxy;
     std::optional<page_folder> page;
     file_digests digests; // of the page's files, each version read once
     route_settings routes;
+    // Every socket past its upgrade, for the sweep, with when it must look at it next;
+    // before io, whose end still ends sockets.
+    struct sweep_slot {
+        ws_session *session;
+        long due_ms;
+    };
+    std::vector<sweep_slot> sweep_slots;
     asio::io_context io{1};
     tcp::acceptor acceptor;
     asio::steady_timer ticker;

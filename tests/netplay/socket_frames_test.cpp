@@ -1,7 +1,8 @@
 // The server's own WebSocket frames on a real socket: a client's frames
 // checked as they come, frames queued behind a slow write arriving whole and
 // in order, a reader too slow dropped at its byte cap while the room goes on,
-// and quiet sockets pinged and closed by the one sweeping timer.
+// quiet sockets pinged and closed by the one sweeping timer, and a close that
+// cannot be written bounded by it too.
 #include "network_game.h"
 
 namespace {
@@ -171,6 +172,26 @@ TEST_F(SocketFrames, AReaderTooSlowIsDroppedAtItsByteCapAndTheRoomMissesNothing)
     EXPECT_TRUE(in_typing_order(seen));
     EXPECT_TRUE(watcher->fault().empty()) << watcher->fault();
     EXPECT_TRUE(slow.closed_within(SECONDS_5));
+}
+
+// A client that closes and then stops reading, with frames still queued for
+// it: the server's answer cannot go out, and the socket ends after the idle
+// time rather than waiting for the close to be written.
+TEST_F(SocketFrames, AClosingSocketThatStopsReadingEndsWithinTheIdleTime) {
+    const auto player = make_room(net::SEAT_1);
+    raw_socket stalled(port(), {"127.0.0.6", 1});
+    ASSERT_EQ(stalled.upgrade(), 101);
+    stalled.send_frame(hello_frame(net::role::watch, player->watch_code()));
+    ASSERT_TRUE(welcomed(stalled));
+    const std::size_t count = QUEUE_CAP / 12; // queued, within the cap, past the kernel's buffers
+    for (std::size_t i = 0; i < count; ++i) {
+        player->type(code_of(i));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stalled.send_frame({0x03, 0xE8}, 0x8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * IDLE_MS));
+    EXPECT_EQ(close_code(stalled), 0) << "the close was written after all";
+    EXPECT_TRUE(stalled.closed_within(SECONDS_5));
 }
 
 TEST_F(SocketFrames, AQuietSocketIsPingedThenClosedAndOneThatAnswersStays) {
