@@ -73,8 +73,8 @@ std::vector<cli::option> server_option_table(server_options &options) {
          }},
         cli::flag("--metrics", "the server's counters as text at /metrics", settings.metrics),
         {"--rooms", "N",
-         "rooms each event loop holds at once (default 2000); one process a\n"
-         "core behind a proxy holds N each, and so does each of --threads",
+         "rooms this process holds at once (default 2000); one process a core\n"
+         "behind a proxy holds N each",
          [&settings](const std::string &value, std::string &error) {
              long rooms = 0;
              if (!cli::whole_number("--rooms", value, 1, 1000000, rooms, error)) {
@@ -95,20 +95,7 @@ std::vector<cli::option> server_option_table(server_options &options) {
              settings.limits.key_burst = static_cast<double>(burst);
              return true;
          }},
-        {"--threads", "T",
-         "T event loops, each on a thread of its own holding the rooms whose\n"
-         "codes name it (default 1); the room and connection caps are each\n"
-         "loop's, so T of them hold T times as many",
-         [&settings](const std::string &value, std::string &error) {
-             long threads = 0;
-             if (!cli::whole_number("--threads", value, 1, 256, threads, error)) {
-                 return false;
-             }
-             settings.threads = static_cast<std::size_t>(threads);
-             return true;
-         }},
-        {"--connections", "N",
-         "open connections of every kind at once (default 4096), for each\nevent loop",
+        {"--connections", "N", "open connections of every kind at once (default 4096)",
          [&settings](const std::string &value, std::string &error) {
              long connections = 0;
              if (!cli::whole_number("--connections", value, 1, 1000000, connections, error)) {

@@ -207,9 +207,6 @@ def record_rows(table, get):
 # The servers of the network figures, each as its own process: ours first, then
 # the ones it is compared with (bench/net/load_measure.cpp says what each does).
 COMPARED = (("relay", "ws"), ("echo", "echo"))
-# A mode run by one process of several event loops, and the mode of several
-# processes under the same load, whose ws and echo it is compared with too.
-SAME_LOAD_AS = {"load-10000-threads": "load-10000"}
 
 
 def field_wasm_rows(table, native_path, wasm_path, reason):
@@ -245,25 +242,13 @@ def net_rows(table, folder, reason):
         except (OSError, ValueError):
             return None
 
-    def beside(mode):
-        """The runs beside `mode`'s: ws and echo, and for one process of
-        several event loops the processes of its load beside it."""
-        processes = SAME_LOAD_AS.get(mode)
-        others = {label: read(f"{processes or mode}-{wire}") for wire, label in COMPARED}
-        if processes:
-            others = {f"{processes_of(processes)} processes": read(f"{processes}-room"), **others}
-        return others
-
-    def processes_of(mode):
-        return (read(f"{mode}-room") or {}).get("processes", "its")
-
     def side_by_side(figure, target, mode, key, form, check):
         ours = read(f"{mode}-room")
         if ours is None:
             table.add(figure, target, f"not measured: {reason}", "", "", False)
             return
         value = ours[key]
-        others = beside(mode)
+        others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
         baseline = " · ".join(f"{label} {form.format(other[key])}"
                               for label, other in others.items() if other)
         ratio = ", ".join(f"{times(value / other[key])} {label}"
@@ -282,7 +267,7 @@ def net_rows(table, folder, reason):
                     + (f", {run['clients_cut_off']} clients cut off" if run["clients_cut_off"]
                        else "")
                     + (f", {run['reconnects']:,} returns" if run.get("reconnects") else ""))
-        others = beside(mode)
+        others = {label: read(f"{mode}-{wire}") for wire, label in COMPARED}
         baseline = " · ".join(f"{label} {text(other)}" for label, other in others.items() if other)
         table.add(figure, "none", text(ours), baseline, "",
                   ours["lost"] == 0 and ours["clients_cut_off"] == 0)
@@ -361,8 +346,6 @@ def net_rows(table, folder, reason):
         ("reconnect", "{rooms} rooms, every client leaving and coming back with its token "
          "every 10 s", 10.0, 100.0),
         ("load-10000", "{rooms} rooms on {processes} processes (4 cores)", 10.0, 500.0),
-        ("load-10000-threads", "{rooms} rooms in one process of 4 event loops "
-         "(--threads 4, 4 cores)", 10.0, 500.0),
     )
     for mode, title, p99_limit, memory_limit in loads:
         load = read(f"{mode}-room") or {}

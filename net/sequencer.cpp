@@ -47,10 +47,9 @@ std::string hex(std::uint64_t value) {
 } // namespace
 
 sequencer::sequencer(outbox &out, sequencer_limits limits,
-                     std::function<std::uint32_t()> clock_value, std::string prefix,
-                     std::function<bool(const std::string &)> code_fits)
-    : out_(out), limits_(limits), clock_value_(std::move(clock_value)), prefix_(std::move(prefix)),
-      code_fits_(std::move(code_fits)) {}
+                     std::function<std::uint32_t()> clock_value, std::string prefix)
+    : out_(out), limits_(limits), clock_value_(std::move(clock_value)), prefix_(std::move(prefix)) {
+}
 
 void sequencer::connected(client_id client, long now_ms, const std::string &address) {
     latest_ms_ = std::max(latest_ms_, now_ms);
@@ -242,22 +241,14 @@ std::shared_ptr<room> sequencer::make_room(const std::string &address) {
     made->serial = next_serial_++;
     made->made_by = address;
     made->clock_value = clock_value_();
-    made->join_code = fresh_code();
+    made->join_code = new_code(prefix_);
     do {
-        made->watch_code = fresh_code();
+        made->watch_code = new_code(prefix_);
     } while (same_code(made->watch_code, made->join_code));
     ++addresses_[address].rooms;
     ++counters_.rooms_made;
     rooms_.push_back(made);
     return made;
-}
-
-std::string sequencer::fresh_code() const {
-    std::string code = new_code(prefix_);
-    while (code_fits_ && !code_fits_(code)) {
-        code = new_code(prefix_);
-    }
-    return code;
 }
 
 // The allowance belongs to the token, so a client that reconnects gets no

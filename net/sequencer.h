@@ -61,10 +61,8 @@ class sequencer {
   public:
     // `prefix` starts every code this sequencer makes (net/codes.h), and a
     // hello with a code of another prefix is refused: it names another server.
-    // A code it makes is drawn again until `code_fits` takes it (when given):
-    // one of several event loops makes only codes that name it.
     sequencer(outbox &out, sequencer_limits limits, std::function<std::uint32_t()> clock_value,
-              std::string prefix = {}, std::function<bool(const std::string &)> code_fits = {});
+              std::string prefix = {});
 
     // `address` is what the per-address caps count against (an IPv6 address
     // by its /64).
@@ -102,7 +100,6 @@ class sequencer {
     std::uint8_t seat(room &in, const hello &message, long now_ms) const;
     void replace_same_token(const room &in, std::uint64_t token);
     std::shared_ptr<room> make_room(const std::string &address);
-    std::string fresh_code() const;
     void type(client_id client, client_state &state, std::uint8_t code, long now_ms);
     void compare(client_id client, client_state &state, const digest &message);
     void tell_watchers_agreed(room &in, const digest &message);
@@ -119,7 +116,6 @@ class sequencer {
     sequencer_limits limits_;
     std::function<std::uint32_t()> clock_value_;
     std::string prefix_;
-    std::function<bool(const std::string &)> code_fits_;
     std::map<client_id, client_state> clients_;
     std::vector<client_id> awaiting_hello_; // connected with no hello yet, at the last expire
     std::vector<std::shared_ptr<room>> rooms_;

@@ -1,16 +1,10 @@
 // The server's sockets with Boost.Beast: each connection starts as HTTP, is
 // either answered (a file of the page, the health or counters path, a
 // refusal with its status) or upgraded to a WebSocket at /ws, and then feeds
-// the sequencer. Each event loop has its own sequencer, run by its one
-// thread, so a room's order needs no lock. With several loops the first takes
-// every connection up to its hello, and a hello for a room of another loop
-// moves the socket there, with the bytes read after it: from then on all of
-// its work is on its room's loop, and no message ever crosses threads.
+// the sequencer. One thread runs everything, so the sequencer needs no lock.
 #include "server.h"
 
 #include "net/protocol.h"
-#include "net/room_loops.h"
-#include "net/websocket/admission.h"
 #include "net/websocket/frames.h"
 #include "net/websocket/http_request.h"
 #include "net/websocket/page_file.h"
@@ -25,23 +19,17 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <pthread.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
-#include <exception>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <unordered_map>
-#include <utility>
 
 namespace net {
 
@@ -62,7 +50,6 @@ constexpr auto LONGEST_ACCEPT_PAUSE = std::chrono::milliseconds(1600);
 constexpr auto DRAIN_TIME = std::chrono::seconds(3);
 // What the caps count the clients in this process (the host's) as.
 constexpr const char *LOCAL_ADDRESS = "this process";
-constexpr const char *RESTARTING = "the server is restarting: this network game ends";
 // A connection that asks for files keeps open for the next (the page's program
 // then needs no new connection, a round trip on a slow link), up to this many;
 // not a proxy's, whose next request may be another client's, counted apart.
@@ -102,24 +89,6 @@ void turn_away(tcp::socket &socket, const std::string &text) {
     socket.close(ignored);
 }
 
-// A socket's descriptor on its way from one loop to another: closed if the
-// loop it goes to ends before it arrives.
-class released_socket {
-  public:
-    explicit released_socket(int fd) : fd_(fd) {}
-    released_socket(released_socket &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    released_socket &operator=(released_socket &&) = delete;
-    ~released_socket() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int take() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
 origin_rule origins_for(const server_settings &settings, unsigned short port) {
     origin_rule rule;
     if (!settings.origins.empty()) {
@@ -155,35 +124,37 @@ struct server::impl final : outbox {
     // One open connection of the caps, given back when it closes: the
     // server's, and its address's once it is known.
     struct seat {
-        explicit seat(admission &counted) : counts(counted) { counts.opened(); }
-        ~seat() { counts.closed(address); }
+        explicit seat(impl &o) : owner(o) { ++owner.open; }
+        ~seat() {
+            --owner.open;
+            owner.give_back(owner.per_address, address);
+        }
         seat(const seat &) = delete;
         seat &operator=(const seat &) = delete;
-        admission &counts;
+        impl &owner;
         std::string address; // empty until counted
     };
     // One HTTP request of an address not answered yet.
     struct request_seat {
-        request_seat(admission &counted, std::string key)
-            : counts(counted), address(std::move(key)) {
-            counts.requested(address);
+        request_seat(impl &o, std::string key) : owner(o), address(std::move(key)) {
+            ++owner.requests[address];
         }
-        ~request_seat() { counts.answered(address); }
+        ~request_seat() { owner.give_back(owner.requests, address); }
         request_seat(const request_seat &) = delete;
         request_seat &operator=(const request_seat &) = delete;
-        admission &counts;
+        impl &owner;
         std::string address;
     };
 
     class http_session : public std::enable_shared_from_this<http_session> {
       public:
         http_session(impl &owner, tcp::socket socket, bool via_proxy)
-            : owner_(owner), seat_(std::make_unique<seat>(owner.admitted)),
-              stream_(std::move(socket)), via_proxy_(via_proxy) {}
+            : owner_(owner), seat_(std::make_unique<seat>(owner)), stream_(std::move(socket)),
+              via_proxy_(via_proxy) {}
         // Counts against `address` now, when it is known before the request.
         void count(const std::string &address) {
             owner_.count_against(*seat_, address);
-            request_ = std::make_unique<request_seat>(owner_.admitted, address);
+            request_ = std::make_unique<request_seat>(owner_, address);
         }
         void start() {
             parser_.emplace();
@@ -228,10 +199,6 @@ struct server::impl final : outbox {
         ws_session(impl &owner, std::unique_ptr<seat> taken, beast::tcp_stream stream)
             : owner_(owner), seat_(std::move(taken)), handshake_(std::in_place, std::move(stream)),
               socket_(owner.io), reader_(CLIENT_MESSAGE_CAP) {}
-        // A socket past its hello, moved here from the loop that read it.
-        ws_session(impl &owner, std::unique_ptr<seat> taken, tcp::socket socket)
-            : owner_(owner), seat_(std::move(taken)), socket_(std::move(socket)),
-              reader_(CLIENT_MESSAGE_CAP) {}
         ~ws_session() {
             owner_.counters.sent(queued_);
             owner_.forget_sweep(sweep_slot_);
@@ -257,23 +224,6 @@ struct server::impl final : outbox {
                     self->opened();
                 }
             });
-        }
-
-        // On the loop it came to: its room's loop hears of it and of its
-        // hello now, then of what came after.
-        void adopted(const bytes &hello, const std::string &rest) {
-            placed_ = true;
-            begin();
-            if (owner_.draining) {
-                owner_.key_sequencer.refuse(id_, fault::server_full, RESTARTING);
-            } else {
-                owner_.key_sequencer.received(id_, hello.data(), hello.size(), heard_ms_);
-            }
-            std::copy(rest.begin(), rest.end(), inbox_.begin());
-            filled_ = rest.size();
-            if (take_frames()) {
-                read_now();
-            }
         }
 
         void send(const shared_frame &frame) {
@@ -337,23 +287,19 @@ struct server::impl final : outbox {
 
         void opened() {
             socket_ = handshake_->next_layer().release_socket();
-            handshake_.reset();
-            begin();
-            // A read first, not a wait: what came before the answer went out
-            // woke no one, and a wait would wait for bytes after it.
-            if (take_frames()) {
-                read_now();
-            }
-        }
-
-        void begin() {
             beast::error_code ignored;
             socket_.non_blocking(true, ignored);
+            handshake_.reset();
             id_ = owner_.next_id++;
             owner_.sockets[id_] = weak_from_this();
             heard_ms_ = owner_.now_ms();
             sweep_slot_ = owner_.sweep_from(this, heard_ms_);
             owner_.key_sequencer.connected(id_, heard_ms_, seat_->address);
+            // A read first, not a wait: what came before the answer went out
+            // woke no one, and a wait would wait for bytes after it.
+            if (take_frames()) {
+                read_now();
+            }
         }
 
         // Waits for bytes, then reads what is there. Only right after a read
@@ -409,10 +355,6 @@ struct server::impl final : outbox {
                     break;
                 }
                 at += used;
-                if (!placed_ && event.what == frame_event::kind::binary && !closing_ &&
-                    moved_to_room_loop(event.payload, at)) {
-                    return false;
-                }
                 if (!act_on(event)) {
                     return false;
                 }
@@ -420,30 +362,6 @@ struct server::impl final : outbox {
             std::copy(inbox_.begin() + static_cast<long>(at),
                       inbox_.begin() + static_cast<long>(filled_), inbox_.begin());
             filled_ -= at;
-            return true;
-        }
-
-        // The first message, on the loop that took the socket: a hello for a
-        // room of another loop moves the socket there, with what came after it.
-        bool moved_to_room_loop(const bytes &message, std::size_t at) {
-            placed_ = true;
-            impl *room_loop = owner_.room_loop(message, seat_->address);
-            if (room_loop == nullptr) {
-                return false;
-            }
-            owner_.key_sequencer.disconnected(id_); // its wait for a hello is over here
-            owner_.sockets.erase(id_);
-            dropped_ = closing_ = finished_ = true;
-            beast::error_code error;
-            const tcp::endpoint local = socket_.local_endpoint(error);
-            const int fd = error ? -1 : socket_.release(error);
-            if (fd < 0 || error) {
-                socket_.close(error);
-                return true;
-            }
-            room_loop->adopt(local.protocol(), released_socket(fd), std::move(seat_), message,
-                             std::string(inbox_.begin() + static_cast<long>(at),
-                                         inbox_.begin() + static_cast<long>(filled_)));
             return true;
         }
 
@@ -631,16 +549,14 @@ struct server::impl final : outbox {
         bool pinged_ = false;
         bool dropped_ = false;
         bool finished_ = false;
-        bool placed_ = false; // its first message was seen: it is on its room's loop
     };
 
-    // The first of `all` listens; each makes only rooms whose codes name it.
-    impl(const server_settings &given, admission &counts, std::vector<std::unique_ptr<impl>> &all,
-         std::size_t index)
-        : settings(given), admitted(counts), loops(all), acceptor(io), ticker(io), pause(io),
+    explicit impl(const server_settings &given)
+        : settings(given), acceptor(io), ticker(io), pause(io),
           key_sequencer(
               *this, given.limits, [] { return static_cast<std::uint32_t>(std::time(nullptr)); },
-              given.prefix, code_rule(given.threads, index)) {
+              given.prefix) {
+        raise_open_file_limit(settings.connections);
         beast::error_code error;
         const asio::ip::address address = asio::ip::make_address(settings.bind, error);
         if (error) {
@@ -664,10 +580,6 @@ struct server::impl final : outbox {
         if (settings.web_dir) {
             page = page_folder(*settings.web_dir);
         }
-        if (index != 0) {
-            return;
-        }
-        raise_open_file_limit(settings.connections * settings.threads);
         const tcp::endpoint where(address, settings.port);
         acceptor.open(where.protocol(), error);
         if (!error) {
@@ -688,52 +600,6 @@ struct server::impl final : outbox {
         routes.page = settings.web_dir.has_value();
         routes.metrics = settings.metrics;
         routes.prefix = settings.prefix;
-    }
-
-    static std::function<bool(const std::string &)> code_rule(std::size_t threads,
-                                                              std::size_t index) {
-        if (threads == 1) {
-            return {};
-        }
-        return
-            [threads, index](const std::string &code) { return loop_of(code, threads) == index; };
-    }
-
-    // The loop a socket's first message takes it to, if not this one: a
-    // hello's room's, by its code or, for a new room, its maker's address.
-    impl *room_loop(const bytes &message, const std::string &address) {
-        if (loops.size() == 1) {
-            return nullptr;
-        }
-        std::string why;
-        const std::optional<client_message> decoded =
-            decode_client(message.data(), message.size(), why);
-        const hello *greeting = decoded ? std::get_if<hello>(&*decoded) : nullptr;
-        if (greeting == nullptr) {
-            return nullptr;
-        }
-        impl *chosen = loops[loop_of(greeting->wanted == role::create ? address : greeting->code,
-                                     loops.size())]
-                           .get();
-        return chosen == this ? nullptr : chosen;
-    }
-
-    // A socket moved here from the loop that read its hello (called there).
-    void adopt(tcp::socket::protocol_type protocol, released_socket socket,
-               std::unique_ptr<seat> held, bytes hello, std::string rest) {
-        asio::post(io, [this, protocol, moved = std::move(socket), held = std::move(held),
-                        hello = std::move(hello), rest = std::move(rest)]() mutable {
-            tcp::socket here(io);
-            beast::error_code error;
-            const int fd = moved.take();
-            here.assign(protocol, fd, error);
-            if (error) {
-                ::close(fd);
-                return;
-            }
-            std::make_shared<ws_session>(*this, std::move(held), std::move(here))
-                ->adopted(hello, rest);
-        });
     }
 
     long now_ms() const {
@@ -804,9 +670,28 @@ struct server::impl final : outbox {
         return found == sockets.end() ? nullptr : found->second.lock();
     }
 
+    // The refusal for one more connection of `address`, empty if it may come.
+    std::string over_cap(const std::string &address) const {
+        const auto connections = per_address.find(address);
+        if (connections != per_address.end() &&
+            connections->second >= settings.connections_per_address) {
+            return "this address has as many connections open as it may";
+        }
+        const auto waiting = requests.find(address);
+        if (waiting != requests.end() && waiting->second >= settings.requests_per_address) {
+            return "this address has as many requests in progress as it may";
+        }
+        return "";
+    }
     void count_against(seat &held, const std::string &address) {
         held.address = address;
-        admitted.count(address);
+        ++per_address[address];
+    }
+    void give_back(std::map<std::string, std::size_t> &counts, const std::string &address) {
+        const auto found = counts.find(address);
+        if (found != counts.end() && --found->second == 0) {
+            counts.erase(found);
+        }
     }
 
     void accept() {
@@ -839,9 +724,10 @@ struct server::impl final : outbox {
         }
         const bool via_proxy = proxy && peer.address() == *proxy;
         const std::string address = via_proxy ? "" : address_key(peer.address());
-        std::string refusal = admitted.full();
+        std::string refusal =
+            open >= settings.connections ? "the server has as many connections as it holds" : "";
         if (refusal.empty() && !via_proxy) {
-            refusal = admitted.over_cap(address);
+            refusal = over_cap(address);
         }
         if (!refusal.empty()) {
             ++counters.connections_turned_away;
@@ -869,7 +755,7 @@ struct server::impl final : outbox {
             const long now = now_ms();
             key_sequencer.expire(now);
             sweep(now);
-            if (draining && ((sockets.empty() && admitted.open() == 0) ||
+            if (draining && ((sockets.empty() && open == 0) ||
                              std::chrono::steady_clock::now() >= drain_deadline)) {
                 io.stop();
                 return;
@@ -914,18 +800,16 @@ struct server::impl final : outbox {
         drain_deadline = std::chrono::steady_clock::now() + DRAIN_TIME;
         beast::error_code ignored;
         acceptor.close(ignored);
-        key_sequencer.close_all(RESTARTING);
+        key_sequencer.close_all("the server is restarting: this network game ends");
     }
 
-    std::string metrics_text() const {
-        return counters.text(admitted.open(), sockets.size(), key_sequencer);
-    }
+    std::string metrics_text() const { return counters.text(open, sockets.size(), key_sequencer); }
 
     server_settings settings;
-    admission &admitted;
-    std::vector<std::unique_ptr<impl>> &loops;
     unsigned short port = 0;
-    // Before io, as what follows: sessions that never ran out end with it, and leave these.
+    std::size_t open = 0; // before io: sessions that never ran out give their seat back as it goes
+    std::map<std::string, std::size_t> per_address; // open connections of each address
+    std::map<std::string, std::size_t> requests;    // unanswered HTTP requests of each
     server_counters counters;
     std::optional<asio::ip::address> proxy;
     std::optional<page_folder> page;
@@ -976,7 +860,7 @@ void server::impl::http_session::read(beast::error_code error) {
             return;
         }
         const std::string address = address_key(*client);
-        const std::string refusal = owner_.admitted.over_cap(address);
+        const std::string refusal = owner_.over_cap(address);
         if (!refusal.empty()) {
             ++owner_.counters.connections_turned_away;
             reply(http::status::service_unavailable, refusal, false);
@@ -1099,66 +983,23 @@ void server::impl::http_session::send_response(const std::shared_ptr<Response> &
         });
 }
 
-server::server(const server_settings &settings) {
-    if (settings.threads < 1) {
-        throw std::runtime_error("the server needs at least one event loop");
-    }
-    if (settings.metrics && settings.threads > 1) {
-        throw std::runtime_error(
-            "--metrics counts the rooms of one event loop: it needs --threads 1");
-    }
-    admitted_ = std::make_unique<admission>(settings.connections * settings.threads,
-                                            settings.connections_per_address,
-                                            settings.requests_per_address);
-    for (std::size_t index = 0; index < settings.threads; ++index) {
-        loops_.push_back(std::make_unique<impl>(settings, *admitted_, loops_, index));
-    }
-}
+server::server(const server_settings &settings) : impl_(std::make_unique<impl>(settings)) {}
 
 server::~server() = default;
 
-unsigned short server::port() const { return loops_.front()->port; }
+unsigned short server::port() const { return impl_->port; }
 
 void server::run() {
-    std::mutex failure_lock;
-    std::exception_ptr failure;
-    const auto run_loop = [this, &failure_lock, &failure](impl &loop) {
-        try {
-            loop.tick();
-            loop.io.run();
-        } catch (...) {
-            const std::lock_guard<std::mutex> held(failure_lock);
-            failure = failure ? failure : std::current_exception();
-            stop();
-        }
-    };
-    std::vector<std::thread> others;
-    for (std::size_t index = 1; index < loops_.size(); ++index) {
-        others.emplace_back([&run_loop, &loop = *loops_[index], index] {
-            pthread_setname_np(pthread_self(), ("rooms " + std::to_string(index)).c_str());
-            run_loop(loop);
-        });
-    }
-    loops_.front()->accept();
-    run_loop(*loops_.front());
-    for (std::thread &each : others) {
-        each.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    impl_->accept();
+    impl_->tick();
+    impl_->io.run();
 }
 
-void server::stop() {
-    for (const std::unique_ptr<impl> &loop : loops_) {
-        loop->io.stop();
-    }
-}
+void server::stop() { impl_->io.stop(); }
 
 client_id server::connect_local(local_client client) {
-    impl &first = *loops_.front();
-    const client_id id = first.next_id++;
-    asio::post(first.io, [state = &first, id, client = std::move(client)]() mutable {
+    const client_id id = impl_->next_id++;
+    asio::post(impl_->io, [state = impl_.get(), id, client = std::move(client)]() mutable {
         state->locals.emplace(id, std::move(client));
         state->key_sequencer.connected(id, state->now_ms(), LOCAL_ADDRESS);
     });
@@ -1166,8 +1007,7 @@ client_id server::connect_local(local_client client) {
 }
 
 void server::send_local(client_id client, bytes message) {
-    impl &first = *loops_.front();
-    asio::post(first.io, [state = &first, client, message = std::move(message)] {
+    asio::post(impl_->io, [state = impl_.get(), client, message = std::move(message)] {
         if (state->locals.count(client) != 0) {
             state->key_sequencer.received(client, message.data(), message.size(), state->now_ms());
         }
@@ -1175,14 +1015,11 @@ void server::send_local(client_id client, bytes message) {
 }
 
 void server::close_local(client_id client) {
-    impl &first = *loops_.front();
-    asio::post(first.io, [state = &first, client] { state->close(client); });
+    asio::post(impl_->io, [state = impl_.get(), client] { state->close(client); });
 }
 
 void server::drain() {
-    for (const std::unique_ptr<impl> &loop : loops_) {
-        asio::post(loop->io, [state = loop.get()] { state->begin_drain(); });
-    }
+    asio::post(impl_->io, [this] { impl_->begin_drain(); });
 }
 
 } // namespace net

@@ -24,22 +24,16 @@ struct server_settings {
     std::optional<std::string> trusted_proxy;
     bool metrics = false; // the counters at /metrics
     std::string prefix;   // starts every room's code; the socket is at /ws/PREFIX too (net/codes.h)
-    std::size_t connections = 4096; // open connections of every kind at once, for each event loop
+    std::size_t connections = 4096;                 // open connections of every kind at once
     std::size_t connections_per_address = 64;       // of them from one address (an IPv6 /64)
     std::size_t requests_per_address = 16;          // HTTP requests of one address not yet answered
     std::size_t queue_cap = 4 * SERVER_MESSAGE_CAP; // what a slow reader may fall behind
     int send_buffer = 0;  // each socket's kernel send buffer in bytes; 0 leaves the system's
     long idle_ms = 30000; // a socket that sends nothing is pinged after half of this, then closed
-    sequencer_limits limits; // its handshake time also bounds the HTTP request; rooms: a loop's
-    // Event loops, each on a thread of its own holding the rooms whose codes name it
-    // (net/room_loops.h); the first also takes every connection until its hello.
-    std::size_t threads = 1;
+    sequencer_limits limits; // its handshake time also bounds the HTTP request
 };
 
-class admission;
-
-// It also takes clients in its own process (the host's), with no socket: they
-// live on the first event loop, and meet the rooms made there.
+// It also takes clients in its own process (the host's), with no socket.
 class server final : public local_clients {
   public:
     // Binds and listens, with the open-file limit raised to what the
@@ -50,8 +44,7 @@ class server final : public local_clients {
     server &operator=(const server &) = delete;
 
     unsigned short port() const;
-    // Serves until stop() or the end of a drain(); call it on one thread, which
-    // runs the first event loop (and starts a thread for each other one).
+    // Serves until stop() or the end of a drain(); call it on one thread.
     void run();
     // Ends run() at once; safe from any thread.
     void stop();
@@ -64,9 +57,8 @@ class server final : public local_clients {
     void close_local(client_id client) override;
 
   private:
-    struct impl;                               // one event loop
-    std::unique_ptr<admission> admitted_;      // shared by the loops, which give seats back to it
-    std::vector<std::unique_ptr<impl>> loops_; // the first listens
+    struct impl;
+    std::unique_ptr<impl> impl_;
 };
 
 } // namespace net

@@ -1,8 +1,8 @@
 // The server's own WebSocket frames on a real socket: a client's frames
 // checked as they come, frames queued behind a slow write arriving whole and
 // in order, a reader too slow dropped at its byte cap while the room goes on,
-// quiet sockets pinged and closed by the one sweeping timer, and a close that
-// cannot be written bounded by it too.
+// quiet sockets pinged and closed by the one sweeping timer, a close that
+// cannot be written bounded by it too, and a stop with writes still out.
 #include "network_game.h"
 
 namespace {
@@ -223,6 +223,32 @@ TEST_F(SocketFrames, AQuietSocketIsPingedThenClosedAndOneThatAnswersStays) {
     EXPECT_TRUE(pinged);
     EXPECT_TRUE(quiet.closed_within(SECONDS_5));
     EXPECT_FALSE(player->ended()) << "a client that answers pings stays: " << player->fault();
+}
+
+// A stop while watchers that read nothing hold writes out: run ends, and the
+// server goes with every socket still open. The sessions end with the event
+// loop, after it stopped, and give back what they hold as they go.
+TEST_F(SocketFrames, AStopWithWritesStillOutEndsRunAndTheServerGoesWithItsSockets) {
+    const auto player = make_room(net::SEAT_1);
+    std::vector<std::unique_ptr<raw_socket>> stalled;
+    for (int i = 1; i <= 4; ++i) {
+        stalled.push_back(
+            std::make_unique<raw_socket>(port(), socket_origin{"127.0.1." + std::to_string(i), 1}));
+        ASSERT_EQ(stalled.back()->upgrade(), 101);
+        stalled.back()->send_frame(hello_frame(net::role::watch, player->watch_code()));
+        ASSERT_TRUE(welcomed(*stalled.back()));
+    }
+    const std::size_t count = QUEUE_CAP / 12; // queued, within the cap, past the kernel's buffers
+    for (std::size_t i = 0; i < count; ++i) {
+        player->type(code_of(i));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server->stop();
+    serving.join();
+    server.reset();
+    for (const auto &each : stalled) {
+        EXPECT_TRUE(each->closed_within(SECONDS_5));
+    }
 }
 
 } // namespace
