@@ -74,6 +74,7 @@ void backend::stop_if_asked() const {
 
 void backend::present(const framebuffer &screen, int first_row, int last_row) {
     const double start = stats_.now_ms();
+    present_began_ = SDL_GetPerformanceCounter();
     last_screen_ = &screen;
     if (overlay_.empty()) {
         window_->present(screen, first_row, last_row);
@@ -85,6 +86,7 @@ void backend::present(const framebuffer &screen, int first_row, int last_row) {
         overlay_.draw_over(*composed_);
         window_->present(*composed_, 0, SCREEN_HEIGHT - 1);
     }
+    present_ended_ = SDL_GetPerformanceCounter();
     if (stats_.enabled()) {
         stats_.presented(start, stats_.now_ms());
     }
@@ -254,7 +256,13 @@ void backend::wake() {
 
 void backend::wait(int milliseconds) {
     const std::uint64_t ticks_per_second = SDL_GetPerformanceFrequency();
-    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const std::uint64_t entered = SDL_GetPerformanceCounter();
+    // A frame lasts its wait plus the game's own work: the present just
+    // before this wait (within 0.1 ms) is part of the wait, not of the frame.
+    const bool after_present =
+        present_ended_ != 0 && entered - present_ended_ < ticks_per_second / 10000;
+    const std::uint64_t start = after_present ? present_began_ : entered;
+    present_ended_ = 0;
     const double start_ms = stats_.now_ms();
     const std::uint64_t deadline =
         start +

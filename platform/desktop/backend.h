@@ -91,6 +91,11 @@ class backend final : public pc::backend {
     typing_state typing_;
     std::uint32_t wake_event_ = 0;
     std::uint64_t started_ticks_ = 0;
+    // The last present's start and end (performance counter): a wait that
+    // follows it at once counts from its start, as the picture cost nothing
+    // to show on the machine the game was made for.
+    std::uint64_t present_began_ = 0;
+    std::uint64_t present_ended_ = 0;
     std::function<void(command_key)> command_handler_;
     long note_until_ms_ = -1; // when the title's note ends; -1: no note
     overlay overlay_;
