@@ -64,16 +64,27 @@ bool in_typing_order(const std::vector<net::sequenced_key> &keys) {
 
 class SocketFrames : public NetworkGame {
   protected:
-    void SetUp() override {
+    void SetUp() override { start_with_queue_cap(QUEUE_CAP); }
+
+    void start_with_queue_cap(std::size_t queue_cap) {
         NetworkGame::SetUp();
         net::server_settings settings;
         settings.idle_ms = IDLE_MS;
-        settings.queue_cap = QUEUE_CAP;
+        settings.queue_cap = queue_cap;
         settings.send_buffer = 4096; // writes back up soon, so that frames queue behind them
         settings.limits.key_burst = BURST;
         settings.limits.keys_per_second = 1;
         start_server(settings);
     }
+};
+
+// How much the kernel's buffers take before frames queue in the server depends
+// on how its writes coalesce there (up to some 10 KB here, far less for many
+// small writes); a queue four times the cap holds what is typed past that however
+// they do, so a close always waits behind frames.
+class SocketFramesRoomyQueue : public SocketFrames {
+  protected:
+    void SetUp() override { start_with_queue_cap(4 * QUEUE_CAP); }
 };
 
 TEST_F(SocketFrames, EachClientFrameIsAnsweredAsTheRulesSay) {
@@ -177,13 +188,13 @@ TEST_F(SocketFrames, AReaderTooSlowIsDroppedAtItsByteCapAndTheRoomMissesNothing)
 // A client that closes and then stops reading, with frames still queued for
 // it: the server's answer cannot go out, and the socket ends after the idle
 // time rather than waiting for the close to be written.
-TEST_F(SocketFrames, AClosingSocketThatStopsReadingEndsWithinTheIdleTime) {
+TEST_F(SocketFramesRoomyQueue, AClosingSocketThatStopsReadingEndsWithinTheIdleTime) {
     const auto player = make_room(net::SEAT_1);
     raw_socket stalled(port(), {"127.0.0.6", 1});
     ASSERT_EQ(stalled.upgrade(), 101);
     stalled.send_frame(hello_frame(net::role::watch, player->watch_code()));
     ASSERT_TRUE(welcomed(stalled));
-    const std::size_t count = QUEUE_CAP / 12; // queued, within the cap, past the kernel's buffers
+    const std::size_t count = 2 * QUEUE_CAP / 12; // past the kernel's buffers, within the cap
     for (std::size_t i = 0; i < count; ++i) {
         player->type(code_of(i));
     }
