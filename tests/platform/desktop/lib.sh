@@ -119,14 +119,17 @@ wait_for_record() {
     done
 }
 
+# Bounded by time, not by tries: on a loaded machine one xdotool call can take
+# long, and a sanitizer build maps its window late.
 window_id() {
-    local id=""
-    for _ in $(seq 500); do
+    local id="" deadline=$((SECONDS + 30))
+    while :; do
         id=$(xdotool search --name '^Skyhurlers( \(muted\))?( - .*)?$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
+        [ $SECONDS -lt $deadline ] || break
         sleep 0.01
     done
-    [ -n "$id" ] || fail "no window named Skyhurlers"
+    [ -n "$id" ] || fail "no window named Skyhurlers within 30 s"
     echo "$id"
 }
 
