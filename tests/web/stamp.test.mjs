@@ -23,12 +23,10 @@ bytes.push(0, 256 - 16);
 
 function stamped(program) {
   const script = `
-import importlib.util, json, sys
-spec = importlib.util.spec_from_file_location("stamp", sys.argv[1])
-stamp = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(stamp)
+import json, runpy, sys
+stamp = runpy.run_path(sys.argv[1])
 program = bytes(json.loads(sys.stdin.read()))
-print(json.dumps({"text": stamp.program_string(program), "shift": stamp.PROGRAM_SHIFT}))
+print(json.dumps({"text": stamp["program_string"](program), "shift": stamp["PROGRAM_SHIFT"]}))
 `;
   const output = execFileSync('python3', ['-c', script, join(repoRoot, 'tools', 'stamp-web.py')],
     { input: JSON.stringify(program) });
