@@ -347,7 +347,23 @@ def net_rows(table, folder, reason):
          "every 10 s", 10.0, 100.0),
         ("load-10000", "{rooms} rooms on {processes} processes (4 cores)", 10.0, 500.0),
     )
+    def middle_run(mode):
+        """The run of MODE (MODE-1, MODE-2, ...) whose p99 of ours is the median,
+        and every run's p99s (ours, then the floor), or MODE itself if it ran once."""
+        runs = []
+        for round in range(1, 100):
+            ours = read(f"{mode}-{round}-room")
+            if ours is None:
+                break
+            floor = read(f"{mode}-{round}-echo") or {}
+            runs.append((ours["round_trip_p99_ms"], floor.get("round_trip_p99_ms"), round))
+        if not runs:
+            return mode, []
+        middle = sorted(runs)[(len(runs) - 1) // 2]
+        return f"{mode}-{middle[2]}", runs
+
     for mode, title, p99_limit, memory_limit in loads:
+        mode, runs = middle_run(mode)
         load = read(f"{mode}-room") or {}
         name = title.format(rooms=f"{load.get('rooms', 0):,}", seconds=f"{load.get('seconds', 30):.0f}",
                             processes=load.get("processes", 1))
@@ -356,6 +372,17 @@ def net_rows(table, folder, reason):
                      "round_trip_median_ms", "{:.3f} ms", None)
         side_by_side("Network: the same, round trip, 99th percentile", f"≤ {p99_limit:g} ms", mode,
                      "round_trip_p99_ms", "{:.3f} ms", within(p99_limit))
+        if len(runs) > 1:
+            table.add(f"Network: the same, round trip, 99th percentile of each of {len(runs)} runs "
+                      "taken in turns (the rows here are the middle one's)", "—",
+                      " · ".join(f"{ours:.3f} ms" for ours, _, _ in runs),
+                      "echo " + " · ".join("—" if floor is None else f"{floor:.3f} ms"
+                                           for _, floor, _ in runs), "", None)
+        if load.get("warmup_seconds"):
+            side_by_side(f"Network: the same, round trip, 99th percentile of the first "
+                         f"{load['warmup_seconds']} s of typing (not in the rows above; its keys "
+                         "are counted in the keys lost)", "—", mode, "warmup_round_trip_p99_ms",
+                         "{:.3f} ms", None)
         lost(mode, "Network: the same, keys lost after a 10 s drain")
         # The returns row has no ws beside it: ws keeps no token to come back with.
         compared = mode != "reconnect"
@@ -425,6 +452,11 @@ def proxy_rows(table, folder, reason):
     table.add("Network: the same, round trip, 99th percentile", "≤ 10 ms",
               f"{load['round_trip_p99_ms']:.3f} ms", beside("round_trip_p99_ms"), "",
               load["round_trip_p99_ms"] <= 10)
+    if load.get("warmup_seconds"):
+        table.add(f"Network: the same, round trip, 99th percentile of the first "
+                  f"{load['warmup_seconds']} s of typing (not in the rows above; its keys are "
+                  "counted in the keys lost)", "—", f"{load['warmup_round_trip_p99_ms']:.3f} ms",
+                  beside("warmup_round_trip_p99_ms"), "", None)
     lost_direct = (f"three servers direct {direct['lost']} of {direct['keys_sent']:,} keys"
                    if direct else "")
     table.add("Network: the same, keys lost after a 10 s drain", "none",

@@ -8,6 +8,10 @@
 // per thread, over the typing. With --reconnect each client of the game's
 // protocol leaves now and then (a close, answered) and comes back with its
 // token: the keys of the welcome's log it had not seen count as arrived then.
+// With --warmup the typing begins W s earlier: those keys are sent, counted
+// and must arrive like any, but their round trips are given apart and the
+// server's CPU is taken after them, as thousands of clients that start typing
+// in the same instant keep the machine's scheduler settling for a second or two.
 // With --processes the server runs as N processes, the rooms spread over them
 // as a proxy would; with --clients the clients are split among C processes
 // of this tool (each process may hold only so many sockets).
@@ -19,7 +23,7 @@
 // to its sender only (skyhurlers_net_echo, the floor).
 //
 // Usage: skyhurlers_net_load room|relay|echo [--rooms R] [--every MS] [--one-typist]
-//            [--seconds S] [--back-to-back N] [--drain S] [--reconnect S]
+//            [--seconds S] [--warmup W] [--back-to-back N] [--drain S] [--reconnect S]
 //            [--processes N] [--clients C] -- SERVER [ARGUMENT...]
 //   --every MS        each typist types a key every MS ms (default 100), for S seconds
 //   --one-typist      only the room's maker types (a person at the keyboard)
@@ -50,6 +54,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +73,7 @@ struct settings {
     double every_ms = 100;
     bool one_typist = false;
     int seconds = 30;
+    int warmup_seconds = 0;
     std::size_t back_to_back = 0; // 0: typing on the schedule
     int drain_seconds = 10;
     int reconnect_seconds = 0;  // 0: no client leaves
@@ -333,7 +339,8 @@ struct tally {
     std::uint64_t lost_to_clients_cut_off = 0;
     std::uint64_t clients_cut_off = 0;
     std::uint64_t reconnects = 0;
-    std::uint64_t trips = 0; // round trips that follow, as doubles
+    std::uint64_t trips = 0;        // round trips that follow, as doubles,
+    std::uint64_t warmup_trips = 0; // then those of the keys typed in the warm-up
 };
 
 class load {
@@ -388,7 +395,8 @@ class load {
             }
         }
         const auto start = clock_type::now();
-        const auto finish = start + std::chrono::seconds(wanted_.seconds);
+        timed_from_ = start + std::chrono::seconds(wanted_.warmup_seconds);
+        const auto finish = timed_from_ + std::chrono::seconds(wanted_.seconds);
         // Typist j types at start + j * spacing + k * every: evenly spread;
         // so are the clients' returns.
         const double spacing_ms = wanted_.every_ms / static_cast<double>(typists.size());
@@ -481,6 +489,7 @@ class load {
         sum.clients_cut_off = dropped();
         sum.reconnects = reconnects_;
         sum.trips = trips_.size();
+        sum.warmup_trips = warmup_trips_.size();
         return sum;
     }
 
@@ -489,6 +498,7 @@ class load {
             clients_.begin(), clients_.end(), [](const client &each) { return each.dropped; }));
     }
     std::vector<double> &trips() { return trips_; }
+    std::vector<double> &warmup_trips() { return warmup_trips_; }
 
     void close_all() {
         for (const client &each : clients_) {
@@ -609,7 +619,8 @@ class load {
         std::vector<sent_key> &keys = sent_[side][at.room];
         const std::size_t index = at.seen[side]++;
         if (index < keys.size() && ++keys[index].arrivals == recipients()) {
-            trips_.push_back(ms_between(keys[index].at, now));
+            (keys[index].at < timed_from_ ? warmup_trips_ : trips_)
+                .push_back(ms_between(keys[index].at, now));
         }
     }
 
@@ -618,6 +629,8 @@ class load {
     std::vector<std::vector<sent_key>> sent_[2]; // [side][room]: its keys in order
     std::string key_frame_[2];
     std::vector<double> trips_;
+    std::vector<double> warmup_trips_;
+    clock_type::time_point timed_from_ = clock_type::time_point::min();
     std::size_t reconnects_ = 0;
     int poller_ = -1;
 };
@@ -658,6 +671,8 @@ bool parse(int argc, char **argv, settings &wanted) {
             wanted.seconds = static_cast<int>(value);
         } else if (name == "--back-to-back") {
             wanted.back_to_back = static_cast<std::size_t>(value);
+        } else if (name == "--warmup") {
+            wanted.warmup_seconds = static_cast<int>(value);
         } else if (name == "--drain") {
             wanted.drain_seconds = static_cast<int>(value);
         } else if (name == "--reconnect") {
@@ -743,8 +758,10 @@ int work(const settings &wanted, load &share, int orders, int reports) {
     share.drain(std::chrono::seconds(wanted.drain_seconds));
     const tally sum = share.counted();
     const std::vector<double> &trips = share.trips();
+    const std::vector<double> &warmup_trips = share.warmup_trips();
     write_all(reports, &sum, sizeof sum);
     write_all(reports, trips.data(), trips.size() * sizeof(double));
+    write_all(reports, warmup_trips.data(), warmup_trips.size() * sizeof(double));
     share.close_all();
     return 0;
 }
@@ -811,8 +828,8 @@ int main(int argc, char **argv) {
     if (!parse(argc, argv, wanted) || wanted.clients > wanted.rooms ||
         (wanted.back_to_back > 0 && wanted.clients > 1)) {
         std::fprintf(stderr, "usage: skyhurlers_net_load room|relay|echo [--rooms R] [--every MS] "
-                             "[--one-typist] [--seconds S] [--back-to-back N] [--drain S] "
-                             "[--reconnect S] [--processes N] [--clients C] -- "
+                             "[--one-typist] [--seconds S] [--warmup W] [--back-to-back N] "
+                             "[--drain S] [--reconnect S] [--processes N] [--clients C] -- "
                              "SERVER [ARGUMENT...]\n");
         return 2;
     }
@@ -841,15 +858,17 @@ int main(int argc, char **argv) {
         end_all(servers, workers);
         return 1;
     }
+    order_all(workers);
+    std::this_thread::sleep_for(std::chrono::seconds(wanted.warmup_seconds));
     const std::map<long, thread_ticks> before = threads_of_all(servers);
     const auto start = clock_type::now();
-    order_all(workers);
     all_report(workers);
     const double typing_s = ms_between(start, clock_type::now()) / 1000;
     const std::map<long, thread_ticks> after = threads_of_all(servers);
     order_all(workers);
     tally sum;
     std::vector<double> trips;
+    std::vector<double> warmup_trips;
     for (const worker &each : workers) {
         tally part;
         if (!read_all(each.reports, &part, sizeof part)) {
@@ -858,6 +877,9 @@ int main(int argc, char **argv) {
         std::vector<double> part_trips(part.trips);
         read_all(each.reports, part_trips.data(), part_trips.size() * sizeof(double));
         trips.insert(trips.end(), part_trips.begin(), part_trips.end());
+        part_trips.resize(part.warmup_trips);
+        read_all(each.reports, part_trips.data(), part_trips.size() * sizeof(double));
+        warmup_trips.insert(warmup_trips.end(), part_trips.begin(), part_trips.end());
         sum.keys_sent += part.keys_sent;
         sum.lost += part.lost;
         sum.lost_to_clients_cut_off += part.lost_to_clients_cut_off;
@@ -890,6 +912,8 @@ int main(int argc, char **argv) {
     std::sort(trips.begin(), trips.end());
     const double median = trips.empty() ? -1 : quantile(trips, 0.5);
     const double p99 = trips.empty() ? -1 : quantile(trips, 0.99);
+    std::sort(warmup_trips.begin(), warmup_trips.end());
+    const double warmup_p99 = warmup_trips.empty() ? -1 : quantile(warmup_trips, 0.99);
     double load_average = 0;
     if (std::FILE *averages = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(averages, "%lf", &load_average) != 1) {
@@ -903,13 +927,15 @@ int main(int argc, char **argv) {
                 "\"reconnects\": %llu, \"round_trip_median_ms\": %.3f, "
                 "\"round_trip_p99_ms\": %.3f, \"server_cpu_percent\": %.1f, "
                 "\"server_busiest_thread_percent\": %.1f, \"server_threads\": [%s], "
-                "\"server_peak_mb\": %.1f, \"load_average\": %.2f}\n",
+                "\"server_peak_mb\": %.1f, \"load_average\": %.2f, \"warmup_seconds\": %d, "
+                "\"warmup_round_trip_p99_ms\": %.3f}\n",
                 argv[1], wanted.rooms, wanted.processes, typing_s,
-                static_cast<unsigned long long>(sum.keys_sent), trips.size(),
+                static_cast<unsigned long long>(sum.keys_sent), trips.size() + warmup_trips.size(),
                 static_cast<unsigned long long>(sum.lost),
                 static_cast<unsigned long long>(sum.clients_cut_off),
                 static_cast<unsigned long long>(sum.lost_to_clients_cut_off),
                 static_cast<unsigned long long>(sum.reconnects), median, p99, total_percent,
-                busiest_percent, threads.c_str(), static_cast<double>(peak) / 1024, load_average);
+                busiest_percent, threads.c_str(), static_cast<double>(peak) / 1024, load_average,
+                wanted.warmup_seconds, warmup_p99);
     return trips.empty() ? 1 : 0;
 }
