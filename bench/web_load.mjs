@@ -11,41 +11,23 @@
 // Lighthouse's mobile audit (its own simulated phone, served directly). Prints
 // the rows of the README's performance table.
 // Usage: node bench/web_load.mjs DIST [RUNS]   (WebKit needs a display)
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { PHONE, launchChromium, startServer } from './phone_visit.mjs';
 import { shapedLink } from './shaped_link.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const require = createRequire(join(root, 'tests', 'web', 'package.json'));
-const { chromium } = require('playwright-core');
 const { ENGINES, MINIBROWSER } = await import(join(root, 'tests', 'web', 'engines.mjs'));
 const { recordingLink } = await import(join(root, 'tests', 'web', 'recording_link.mjs'));
 const { offlineAddresses, profileVisit } = await import(join(root, 'bench', 'webkit_profile_visit.mjs'));
 
 const dist = resolve(process.argv[2] ?? join(root, 'build', 'web-dist'));
 const runs = Math.max(1, Math.min(20, Number(process.argv[3] ?? 5)));
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const TIMEOUT_MS = 60000;
 // A first visit is over when the offline copy is complete and nothing more has come for this long.
 const QUIET_MS = 2000;
-
-// A server on a free port of 127.0.0.1, once it says where it listens.
-function startServer(serverArgs, errors = 'inherit') {
-  const server = spawn('python3', serverArgs, { stdio: ['ignore', 'pipe', errors] });
-  return new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error('the server did not start')), 10000);
-    server.stdout.on('data', (chunk) => {
-      const found = /127\.0\.0\.1[: ](?:port )?(\d+)/.exec(chunk.toString());
-      if (found) {
-        clearTimeout(timer);
-        done({ port: Number(found[1]), stop: () => server.kill() });
-      }
-    });
-  });
-}
 
 // The files the page loads (those its service worker keeps, and itself), uncompressed.
 function pageSize() {
@@ -124,12 +106,7 @@ const plainServer = await startServer(['-u', '-m', 'http.server', '--bind', '127
 const recorder = await recordingLink(server.port);
 const link = await shapedLink(recorder.port);
 const plainLink = await shapedLink(plainServer.port);
-const executablePath = execFileSync('which', ['chromium']).toString().trim();
-const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-quic'];
-if (process.getuid && process.getuid() === 0) {
-  args.push('--no-sandbox');
-}
-const browser = await chromium.launch({ executablePath, headless: true, args });
+const { browser, executablePath } = await launchChromium();
 try {
   const results = [];
   for (let run = 0; run < runs; run++) {

@@ -4,36 +4,18 @@
 // of its answer arrived, its size; the service worker's too. Then when the
 // title was drawn and what came after it. Times in ms from the navigation.
 // Usage: node bench/web_waterfall.mjs DIST [VISITS]
-import { spawn, execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { PHONE, launchChromium, startServer } from './phone_visit.mjs';
 import { shapedLink } from './shaped_link.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const require = createRequire(join(root, 'tests', 'web', 'package.json'));
-const { chromium } = require('playwright-core');
 
 const dist = resolve(process.argv[2] ?? join(root, 'build', 'web-dist'));
 const visits = Math.max(1, Math.min(10, Number(process.argv[3] ?? 1)));
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const TIMEOUT_MS = 60000;
 // The visit is watched this long after the title, for what the page fetches next.
 const AFTER_MS = 4000;
-
-function startServer() {
-  const server = spawn('python3', [join(root, 'tools', 'web-server.py'), dist, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error('the server did not start')), 10000);
-    server.stdout.on('data', (chunk) => {
-      const found = /127\.0\.0\.1:(\d+)/.exec(chunk.toString());
-      if (found) {
-        clearTimeout(timer);
-        done({ port: Number(found[1]), stop: () => server.kill() });
-      }
-    });
-  });
-}
 
 // The requests of a visit from the link's events: on HTTP/1.1 a connection's
 // answer belongs to its last request.
@@ -64,14 +46,9 @@ function requests(events, start) {
   return rows;
 }
 
-const server = await startServer();
+const server = await startServer([join(root, 'tools', 'web-server.py'), dist, '0']);
 const link = await shapedLink(server.port);
-const executablePath = execFileSync('which', ['chromium']).toString().trim();
-const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-quic'];
-if (process.getuid && process.getuid() === 0) {
-  args.push('--no-sandbox');
-}
-const browser = await chromium.launch({ executablePath, headless: true, args });
+const { browser } = await launchChromium();
 try {
   for (let visit = 0; visit < visits; visit++) {
     const events = [];

@@ -14,18 +14,6 @@ for n in 1 2; do
         "$work/screen$n.png"
 done
 
-# Captures the whole screen until it equals the PNG $1; keeps the last as $2.
-expect_screen_shows() {
-    local expected=$1 capture=$2 differing=""
-    for _ in $(seq 30); do
-        import -window root "$capture"
-        differing=$(compare -metric AE "$capture" "$expected" null: 2>&1 || true)
-        [ "$differing" = 0 ] && return 0
-        sleep 0.1
-    done
-    fail "$capture differs from $expected in $differing pixels"
-}
-
 
 for manager in none openbox; do
     start_display
@@ -36,7 +24,7 @@ for manager in none openbox; do
     focus_game
     expect_window_shows "$work/snaps/0001.png" "$work/$manager-window.png"
     xdotool key F11
-    expect_screen_shows "$work/screen1.png" "$work/$manager-fullscreen.png"
+    expect_capture_shows root "$work/screen1.png" "$work/$manager-fullscreen.png"
     xdotool key F11
     expect_window_shows "$work/snaps/0001.png" "$work/$manager-back.png"
     [ "$(xdotool getwindowgeometry "$(window_id)" | grep -c 'Geometry: 640x480')" = 1 ] ||
@@ -50,10 +38,10 @@ for manager in none openbox; do
             fail "the window shrank to $(xdotool getwindowgeometry "$(window_id)")"
     fi
     xdotool key alt+Return
-    expect_screen_shows "$work/screen1.png" "$work/$manager-again.png"
+    expect_capture_shows root "$work/screen1.png" "$work/$manager-again.png"
     type_keys 'x'
     wait_for_record key_wait 2
-    expect_screen_shows "$work/screen2.png" "$work/$manager-typed.png"
+    expect_capture_shows root "$work/screen2.png" "$work/$manager-typed.png"
     [ "$(python3 "$here/cursor.py")" = hidden ] || fail "$manager: the pointer shows while typing"
     xdotool mousemove_relative 5 5
     deadline=$((SECONDS + 10))

@@ -178,16 +178,22 @@ focus_game() {
     xdotool windowfocus "$id"
 }
 
-# Captures the window until it equals the PNG $1 (the game is waiting for a
-# key, so the picture only needs the X server to catch up); saves the last
-# capture as $2. Fails when the pictures never agree.
-expect_window_shows() {
-    local expected=$1 capture=$2 differing=""
+# Captures the X window $1 (an id, or root for the whole screen) until it
+# equals the PNG $2 (the game is waiting for a key, so the picture only needs
+# the X server to catch up); saves the last capture as $3. Fails when the
+# pictures never agree.
+expect_capture_shows() {
+    local window=$1 expected=$2 capture=$3 differing=""
     for _ in $(seq 30); do
-        import -window "$(window_id)" "$capture"
+        import -window "$window" "$capture"
         differing=$(compare -metric AE "$capture" "$expected" null: 2>&1 || true)
         [ "$differing" = 0 ] && return 0
         sleep 0.1
     done
     fail "$capture differs from $expected in $differing pixels"
+}
+
+# The game's window until it equals the PNG $1; the last capture as $2.
+expect_window_shows() {
+    expect_capture_shows "$(window_id)" "$1" "$2"
 }
