@@ -7,7 +7,7 @@ round trip), the service
 worker gets the build's name and the list of files with their SHA-256, the
 manifest lists the icons there are, favicon.ico is made from the smallest
 icon, and each file gets gzip and (if the brotli tool is there) brotli copies
-for the server to send as they are. The joined script is made small by
+for the server to send as they are, where they are smaller. The joined script is made small by
 Debian's terser when it is there.
 A stamped folder can be stamped again after a file changed.
 Usage: tools/stamp-web.py DIST"""
@@ -223,6 +223,10 @@ def compress(dist):
         Path(f"{path}.gz").write_bytes(gzip.compress(data, compresslevel=9, mtime=0))
         if brotli:
             subprocess.run([brotli, "-f", "-q", "11", "-o", f"{path}.br", str(path)], check=True)
+        # A copy no smaller than the file (an icon that is already a PNG) would only cost bytes.
+        for copy in (Path(f"{path}.gz"), Path(f"{path}.br")):
+            if copy.exists() and copy.stat().st_size >= len(data):
+                copy.unlink()
 
 
 def main():
