@@ -359,7 +359,7 @@ def net_rows(table, folder, reason):
             runs.append((ours["round_trip_p99_ms"], floor.get("round_trip_p99_ms"), round))
         if not runs:
             return mode, []
-        middle = sorted(runs)[(len(runs) - 1) // 2]
+        middle = sorted(runs, key=lambda run: run[0])[(len(runs) - 1) // 2]
         return f"{mode}-{middle[2]}", runs
 
     for mode, title, p99_limit, memory_limit in loads:

@@ -51,6 +51,15 @@ bool welcomed(raw_socket &socket) {
     return false;
 }
 
+// Upgrades the socket and joins the room of `code` as its watcher.
+bool watching(raw_socket &socket, const std::string &code) {
+    if (socket.upgrade() != 101) {
+        return false;
+    }
+    socket.send_frame(hello_frame(net::role::watch, code));
+    return welcomed(socket);
+}
+
 std::uint8_t code_of(std::size_t i) { return static_cast<std::uint8_t>('a' + i % 26); }
 
 bool in_typing_order(const std::vector<net::sequenced_key> &keys) {
@@ -140,9 +149,7 @@ TEST_F(SocketFrames, EachClientFrameIsAnsweredAsTheRulesSay) {
 TEST_F(SocketFrames, FramesQueuedBehindAWriteArriveWholeAndInOrder) {
     const auto player = make_room(net::SEAT_1);
     raw_socket watcher(port(), {"127.0.0.2", 2048});
-    ASSERT_EQ(watcher.upgrade(), 101);
-    watcher.send_frame(hello_frame(net::role::watch, player->watch_code()));
-    ASSERT_TRUE(welcomed(watcher));
+    ASSERT_TRUE(watching(watcher, player->watch_code()));
     // Within the queue's cap alone (the kernel's buffers hold few frames this small).
     const std::size_t count = QUEUE_CAP / 10;
     for (std::size_t i = 0; i < count; ++i) {
@@ -157,9 +164,7 @@ TEST_F(SocketFrames, FramesQueuedBehindAWriteArriveWholeAndInOrder) {
 TEST_F(SocketFrames, AReaderTooSlowIsDroppedAtItsByteCapAndTheRoomMissesNothing) {
     const auto player = make_room(net::SEAT_1);
     raw_socket slow(port(), {"127.0.0.3", 1});
-    ASSERT_EQ(slow.upgrade(), 101);
-    slow.send_frame(hello_frame(net::role::watch, player->watch_code()));
-    ASSERT_TRUE(welcomed(slow));
+    ASSERT_TRUE(watching(slow, player->watch_code()));
     const auto watcher = room_client(net::role::watch, player->watch_code());
     std::string why;
     ASSERT_TRUE(watcher->wait_welcome(SECONDS_5, why)) << why;
@@ -191,9 +196,7 @@ TEST_F(SocketFrames, AReaderTooSlowIsDroppedAtItsByteCapAndTheRoomMissesNothing)
 TEST_F(SocketFramesRoomyQueue, AClosingSocketThatStopsReadingEndsWithinTheIdleTime) {
     const auto player = make_room(net::SEAT_1);
     raw_socket stalled(port(), {"127.0.0.6", 1});
-    ASSERT_EQ(stalled.upgrade(), 101);
-    stalled.send_frame(hello_frame(net::role::watch, player->watch_code()));
-    ASSERT_TRUE(welcomed(stalled));
+    ASSERT_TRUE(watching(stalled, player->watch_code()));
     const std::size_t count = 2 * QUEUE_CAP / 12; // past the kernel's buffers, within the cap
     for (std::size_t i = 0; i < count; ++i) {
         player->type(code_of(i));
@@ -210,9 +213,7 @@ TEST_F(SocketFrames, AQuietSocketIsPingedThenClosedAndOneThatAnswersStays) {
     raw_socket quiet(port(), {"127.0.0.4", 0});
     raw_socket answering(port(), {"127.0.0.5", 0});
     for (raw_socket *each : {&quiet, &answering}) {
-        ASSERT_EQ(each->upgrade(), 101);
-        each->send_frame(hello_frame(net::role::watch, player->watch_code()));
-        ASSERT_TRUE(welcomed(*each));
+        ASSERT_TRUE(watching(*each, player->watch_code()));
     }
     const auto start = clock_type::now();
     int pongs = 0;
@@ -245,9 +246,7 @@ TEST_F(SocketFrames, AStopWithWritesStillOutEndsRunAndTheServerGoesWithItsSocket
     for (int i = 1; i <= 4; ++i) {
         stalled.push_back(
             std::make_unique<raw_socket>(port(), socket_origin{"127.0.1." + std::to_string(i), 1}));
-        ASSERT_EQ(stalled.back()->upgrade(), 101);
-        stalled.back()->send_frame(hello_frame(net::role::watch, player->watch_code()));
-        ASSERT_TRUE(welcomed(*stalled.back()));
+        ASSERT_TRUE(watching(*stalled.back(), player->watch_code()));
     }
     const std::size_t count = QUEUE_CAP / 12; // queued, within the cap, past the kernel's buffers
     for (std::size_t i = 0; i < count; ++i) {
